@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("morvane: not built yet");
+  return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane::platform {
+
+// Turns bytes from outside (a file name) into text that is safe to write to
+// the console: valid UTF-8 is kept, each invalid byte becomes U+FFFD, and
+// every control character (C0, DEL, C1) becomes its PC glyph, so that nothing
+// in it can act on the cursor or reach the terminal as a control.
+std::string ShowableText(std::string_view bytes);
+
+// Number of screen cells that showable text takes: wide characters count 2,
+// combining marks 0. The same widths the console uses.
+int CellWidth(std::string_view showable_utf8);
+
+// Cuts showable text to exactly `cells` cells, padding with spaces; a wide
+// character that would not fit whole becomes a space.
+std::string FitToCells(std::string_view showable_utf8, int cells);
+
+}  // namespace morvane::platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace morvane::platform {
+
+// The program's error numbers for failed file and console operations.
+enum IoError : std::uint16_t {
+  kIoNone = 0,
+  kIoFileNotFound = 2,
+  kIoInvalidFilename = 3,
+  kIoTooManyOpenFiles = 4,
+  kIoAccessDenied = 5,
+  kIoInvalidHandle = 6,
+  kIoReadPastEnd = 100,
+  kIoDiskFull = 101,
+  kIoFileNotOpen = 103,
+};
+
+// The message for an error number: "File not found", "Disk Full", ...;
+// any other number gives "Unknown Run-Time error : " and the number with at
+// least three digits.
+std::string IoErrorMessage(std::uint16_t code);
+
+// Maps an errno value to the program's error number; an errno without a
+// mapping is kept as it is and so reported as an unknown run-time error.
+std::uint16_t IoErrorFromErrno(int errno_value);
+
+// The pending I/O error. While one is pending, console writes and record-file
+// operations do nothing. The path of the file that failed is kept so that the
+// user can tell which file a fatal error came from.
+class IoStatus {
+ public:
+  bool Pending() const { return code_ != kIoNone; }
+  std::uint16_t Code() const { return code_; }
+  const std::string& Path() const { return path_; }
+
+  // Records an error unless one is already pending: the first failure is the
+  // one reported.
+  void Fail(std::uint16_t code, std::string path = {});
+  void FailFromErrno(int errno_value, std::string path = {});
+
+  // Returns the pending error and clears it.
+  std::uint16_t Take();
+
+ private:
+  std::uint16_t code_ = kIoNone;
+  std::string path_;
+};
+
+// What CheckIo throws: the pending error, with the code address of the check's
+// caller, for the fatal report.
+class FatalError : public std::runtime_error {
+ public:
+  FatalError(std::uint16_t code, std::string message, std::string path,
+             std::uint32_t address);
+  std::uint16_t code() const { return code_; }
+  const std::string& path() const { return path_; }
+  std::uint32_t address() const { return address_; }
+  // The message alone ("File not found"), as what() also gives.
+  std::string message() const { return what(); }
+
+ private:
+  std::uint16_t code_;
+  std::string path_;
+  std::uint32_t address_;
+};
+
+// With an error pending: clears it and throws FatalError. Otherwise nothing.
+void CheckIo(IoStatus& status);
+
+// The fatal report as written to standard output: "An unhandled exception
+// occurred at 0x0040123A :", the message, an empty line, each line ended by
+// CR LF. Exhausted memory uses the message "Out of memory".
+std::string FatalReport(std::uint32_t address, const std::string& message);
+
+// Exit status after the fatal report.
+inline constexpr int kFatalExitStatus = 217;
+
+}  // namespace morvane::platform

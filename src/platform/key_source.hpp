@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace morvane::platform {
+
+// One key as a PC keyboard delivers it: an ordinary key's character code with
+// scan 0, or character 0 (or 0xE0 for the separate cursor block) and a scan
+// code for an extended key.
+struct PcKey {
+  std::uint8_t character = 0;
+  std::uint8_t scan = 0;
+};
+
+// Where keys come from: the terminal, or a script in tests.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // True when WaitForKey would return at once. Never blocks.
+  virtual bool KeyReady() = 0;
+  // Blocks (in the operating system, using no CPU) until a key arrives.
+  virtual PcKey WaitForKey() = 0;
+};
+
+// Where the virtual screen is shown. The console presents it before every
+// wait for a key and the program before it exits.
+class TextScreen;
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Present(const TextScreen& screen) = 0;
+};
+
+}  // namespace morvane::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane::platform {
+
+// Splits a native path at its last "/": dir is everything through it, ext runs
+// from the last "." of the rest (empty without one), name is what precedes
+// it. A doubled "/" stays in dir.
+void SplitPath(std::string_view path, std::string& dir, std::string& name,
+               std::string& ext);
+
+// The absolute path of the current directory; ends in "/" only at the root.
+std::string GetCurrentDirectory();
+
+// False on failure; no error is left pending.
+bool SetCurrentDirectory(const std::string& path);
+
+}  // namespace morvane::platform

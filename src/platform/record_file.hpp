@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/io_status.hpp"
+
+namespace morvane::platform {
+
+// A binary file of fixed-size records. Every failure leaves an error pending
+// in the IoStatus, and while one is pending every operation but
+// AssignFileName does nothing (RecordCount gives 0).
+//
+// An opened file is read only. A created file is written to a temporary file
+// in the target's directory and renamed over the target only when
+// CloseRecordFile completes; an existing target keeps its permissions, and on
+// any failure, or when the object is destroyed before, the temporary file is
+// removed and the target stays as it was.
+class RecordFile {
+ public:
+  explicit RecordFile(IoStatus& io);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  void AssignFileName(std::string path);
+  const std::string& FileName() const { return path_; }
+
+  void OpenRecordFile(std::size_t record_size);
+  void CreateRecordFile(std::size_t record_size);
+  // The file's length in bytes divided by the record size.
+  std::int64_t RecordCount();
+  // Reads one record at the current position; a short read is error 100.
+  void ReadRecord(std::span<std::uint8_t> record);
+  // Reads from the start of the file as many bytes as it has, at most
+  // buffer.size(); returns how many were read. No error for a short file.
+  std::size_t ReadWhole(std::span<std::uint8_t> buffer);
+  void WriteRecord(std::span<const std::uint8_t> record);
+  // For a created file: flushes it to disk and puts it in place of the target.
+  void CloseRecordFile();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  void Discard();
+
+  IoStatus& io_;
+  std::string path_;
+  std::string temporary_path_;
+  std::size_t record_size_ = 0;
+  int fd_ = -1;
+  bool writing_ = false;
+};
+
+}  // namespace morvane::platform

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::platform {
+
+// Bits 0-3 foreground (0-15), bits 4-6 background (0-7), bit 7 blink, with the
+// PC text palette: 0 black, 1 blue, 3 cyan, 7 light grey, 11 light cyan,
+// 12 light red, 14 yellow, 15 white.
+using TextAttribute = std::uint8_t;
+
+// One character cell. `glyph` is the UTF-8 of one character with any
+// combining marks that follow it; a wide character fills its own cell and
+// leaves the next one with `wide_tail` set and an empty glyph.
+struct Cell {
+  std::string glyph = " ";
+  TextAttribute attribute = 0x07;
+  bool wide_tail = false;
+
+  bool operator==(const Cell&) const = default;
+};
+
+// The virtual PC text screen: a grid of cells, an output window, one cursor
+// and the current attribute. Coordinates are 1-based and inclusive; cursor
+// positions are relative to the window. This is plain data: nothing here
+// talks to a terminal.
+class TextScreen {
+ public:
+  TextScreen(int columns, int rows);
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  const Cell& At(int column, int row) const;  // screen coordinates
+
+  // The window's corners in screen coordinates.
+  int WindowLeft() const { return left_; }
+  int WindowTop() const { return top_; }
+  int WindowRight() const { return right_; }
+  int WindowBottom() const { return bottom_; }
+  // The cursor, relative to the window.
+  int CursorColumn() const { return x_; }
+  int CursorRow() const { return y_; }
+  bool CursorHidden() const { return cursor_hidden_; }
+  TextAttribute Attribute() const { return attribute_; }
+
+  void SetTextWindow(int left, int top, int right, int bottom);
+  void MoveCursor(int column, int row);
+  void SetForeground(int colour);
+  void SetBackground(int colour);
+  void SetAttribute(TextAttribute attribute) { attribute_ = attribute; }
+  void ClearWindow();
+  void HideCursor() { cursor_hidden_ = true; }
+  void ShowCursor() { cursor_hidden_ = false; }
+
+  // Writes UTF-8 text at the cursor by the console's rules: U+0007 rings the
+  // bell, U+0008, U+000A and U+000D move the cursor, every other character is
+  // stored as a glyph (control characters as their PC glyphs); the cursor
+  // wraps at the window's right edge and the window scrolls at its bottom.
+  // Invalid UTF-8 shows as U+FFFD.
+  void WriteText(std::string_view utf8);
+  void WriteNumber(std::int64_t number);
+  void WriteLineEnd();
+
+  // Bells rung since the last call; the terminal backend sounds them.
+  int TakeBells();
+
+  // A row as text (glyphs joined, wide tails skipped), and as one attribute
+  // byte per cell: for tests and screenshots.
+  std::string RowText(int row) const;
+  std::vector<TextAttribute> RowAttributes(int row) const;
+
+ private:
+  Cell& CellAt(int column, int row);
+  void PutCharacter(char32_t ch);
+  void ScrollWindowUp();
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int left_ = 1, top_ = 1, right_, bottom_;
+  int x_ = 1, y_ = 1;
+  TextAttribute attribute_ = 0x07;
+  bool cursor_hidden_ = false;
+  int bells_ = 0;
+};
+
+}  // namespace morvane::platform
