@@ -75,7 +75,13 @@ class TextScreen {
  private:
   Cell& CellAt(int column, int row);
   void PutCharacter(char32_t ch);
+  void StoreGlyph(std::string glyph);
+  void AttachToPreviousCell(char32_t mark);
+  void AdvanceCursor(int cells);
+  void ScrollWhileBelowWindow();
   void ScrollWindowUp();
+  void ReleaseCell(int column, int row);
+  void SplitWidePairsAtWindowEdges();
 
   int columns_;
   int rows_;

@@ -1,0 +1,262 @@
+#include "platform/text_screen.hpp"
+
+#include <string>
+
+#include "platform/cp437.hpp"
+#include "platform/utf8.hpp"
+
+namespace morvane::platform {
+namespace {
+
+constexpr char32_t kBell = 7;
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kLineFeed = 10;
+constexpr char32_t kCarriageReturn = 13;
+constexpr int kMaxCharactersPerCell = 5;
+
+int CharacterCount(std::string_view utf8) {
+  int count = 0;
+  for (std::size_t i = 0; i < utf8.size(); i += DecodeUtf8(utf8, i).length) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+TextScreen::TextScreen(int columns, int rows)
+    : columns_(columns),
+      rows_(rows),
+      cells_(static_cast<std::size_t>(columns) * rows),
+      right_(columns),
+      bottom_(rows) {}
+
+const Cell& TextScreen::At(int column, int row) const {
+  return cells_.at(static_cast<std::size_t>(row - 1) * columns_ + column - 1);
+}
+
+Cell& TextScreen::CellAt(int column, int row) {
+  return cells_.at(static_cast<std::size_t>(row - 1) * columns_ + column - 1);
+}
+
+void TextScreen::SetTextWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > columns_ || bottom > rows_ ||
+      right < left || bottom < top) {
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  x_ = 1;
+  y_ = 1;
+}
+
+void TextScreen::MoveCursor(int column, int row) {
+  if (column < 1 || column > right_ - left_ + 1 || row < 1 ||
+      row > bottom_ - top_ + 1) {
+    return;
+  }
+  x_ = column;
+  y_ = row;
+}
+
+void TextScreen::SetForeground(int colour) {
+  attribute_ =
+      static_cast<TextAttribute>((colour & 0x8F) | (attribute_ & 0x70));
+}
+
+void TextScreen::SetBackground(int colour) {
+  attribute_ =
+      static_cast<TextAttribute>(((colour * 16) & 0x70) | (attribute_ & 0x8F));
+}
+
+void TextScreen::ClearWindow() {
+  SplitWidePairsAtWindowEdges();
+  for (int row = top_; row <= bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) {
+      CellAt(column, row) = Cell{" ", attribute_, false};
+    }
+  }
+  x_ = 1;
+  y_ = 1;
+}
+
+void TextScreen::WriteText(std::string_view utf8) {
+  std::size_t position = 0;
+  while (position < utf8.size()) {
+    const DecodedChar decoded = DecodeUtf8(utf8, position);
+    PutCharacter(decoded.character);
+    position += decoded.length;
+  }
+}
+
+void TextScreen::WriteNumber(std::int64_t number) {
+  WriteText(std::to_string(number));
+}
+
+void TextScreen::WriteLineEnd() {
+  PutCharacter(kCarriageReturn);
+  PutCharacter(kLineFeed);
+}
+
+int TextScreen::TakeBells() {
+  const int bells = bells_;
+  bells_ = 0;
+  return bells;
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    const Cell& cell = At(column, row);
+    if (!cell.wide_tail) text += cell.glyph;
+  }
+  return text;
+}
+
+std::vector<TextAttribute> TextScreen::RowAttributes(int row) const {
+  std::vector<TextAttribute> attributes;
+  attributes.reserve(columns_);
+  for (int column = 1; column <= columns_; ++column) {
+    attributes.push_back(At(column, row).attribute);
+  }
+  return attributes;
+}
+
+void TextScreen::PutCharacter(char32_t ch) {
+  switch (ch) {
+    case kBell:
+      ++bells_;
+      return;
+    case kBackspace:
+      if (x_ > 1) --x_;
+      return;
+    case kLineFeed:
+      ++y_;
+      ScrollWhileBelowWindow();
+      return;
+    case kCarriageReturn:
+      x_ = 1;
+      return;
+    default:
+      break;
+  }
+  char32_t glyph = ControlGlyph(ch);
+  int width = CharWidth(glyph);
+  if (width < 0) {
+    glyph = kReplacementCharacter;
+    width = 1;
+  }
+  const int window_width = right_ - left_ + 1;
+  if (width == 0) {
+    AttachToPreviousCell(glyph);
+    return;
+  }
+  if (width == 2 && window_width < 2) {
+    // A wide character can never fit a one-column window.
+    glyph = kReplacementCharacter;
+    width = 1;
+  }
+  if (width == 2 && x_ == window_width) {
+    // Wide characters are never split over two rows: the last column stays
+    // blank and the character goes to the next row.
+    StoreGlyph(" ");
+    AdvanceCursor(1);
+  }
+  std::string text;
+  AppendUtf8(text, glyph);
+  StoreGlyph(std::move(text));
+  if (width == 2) {
+    const int column = left_ + x_;
+    const int row = top_ + y_ - 1;
+    ReleaseCell(column, row);
+    CellAt(column, row) = Cell{"", attribute_, true};
+  }
+  AdvanceCursor(width);
+}
+
+void TextScreen::StoreGlyph(std::string glyph) {
+  const int column = left_ + x_ - 1;
+  const int row = top_ + y_ - 1;
+  ReleaseCell(column, row);
+  CellAt(column, row) = Cell{std::move(glyph), attribute_, false};
+}
+
+void TextScreen::AttachToPreviousCell(char32_t mark) {
+  std::string text;
+  if (x_ == 1) {
+    // Nothing in the window to combine with: the mark stands on a space.
+    text = " ";
+    AppendUtf8(text, mark);
+    StoreGlyph(std::move(text));
+    AdvanceCursor(1);
+    return;
+  }
+  int column = left_ + x_ - 2;
+  const int row = top_ + y_ - 1;
+  if (CellAt(column, row).wide_tail) --column;
+  std::string& glyph = CellAt(column, row).glyph;
+  // A terminal cell holds a character and at most four marks; more would be
+  // dropped there anyway, and keep a long run of marks from growing a cell.
+  if (CharacterCount(glyph) < kMaxCharactersPerCell) AppendUtf8(glyph, mark);
+}
+
+void TextScreen::AdvanceCursor(int cells) {
+  x_ += cells;
+  if (x_ > right_ - left_ + 1) {
+    x_ = 1;
+    ++y_;
+    ScrollWhileBelowWindow();
+  }
+}
+
+void TextScreen::ScrollWhileBelowWindow() {
+  while (y_ > bottom_ - top_ + 1) {
+    ScrollWindowUp();
+    --y_;
+  }
+}
+
+void TextScreen::ScrollWindowUp() {
+  SplitWidePairsAtWindowEdges();
+  for (int row = top_; row < bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) {
+      CellAt(column, row) = std::move(CellAt(column, row + 1));
+    }
+  }
+  for (int column = left_; column <= right_; ++column) {
+    CellAt(column, bottom_) = Cell{" ", attribute_, false};
+  }
+}
+
+void TextScreen::ReleaseCell(int column, int row) {
+  Cell& cell = CellAt(column, row);
+  if (cell.wide_tail && column > 1) {
+    CellAt(column - 1, row).glyph = " ";
+  }
+  if (column < columns_ && CellAt(column + 1, row).wide_tail) {
+    Cell& tail = CellAt(column + 1, row);
+    tail.glyph = " ";
+    tail.wide_tail = false;
+  }
+  cell.wide_tail = false;
+}
+
+void TextScreen::SplitWidePairsAtWindowEdges() {
+  // A wide character half inside the window would be torn apart by moving
+  // or clearing the window's cells; both halves become spaces first.
+  for (int row = top_; row <= bottom_; ++row) {
+    Cell& first = CellAt(left_, row);
+    if (first.wide_tail) {
+      ReleaseCell(left_, row);
+      first.glyph = " ";
+    }
+    if (right_ < columns_ && CellAt(right_ + 1, row).wide_tail) {
+      ReleaseCell(right_, row);
+      CellAt(right_, row).glyph = " ";
+    }
+  }
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morvane::platform {
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// One character read from UTF-8: the code point and how many bytes it took.
+struct DecodedChar {
+  char32_t character;
+  std::size_t length;
+};
+
+// Decodes the character that starts at `position` (which must be inside
+// `text`). A byte that does not begin a valid sequence (a stray continuation
+// byte, a cut-off sequence, an overlong form, a surrogate, anything above
+// U+10FFFF) gives U+FFFD with length 1, so each invalid byte becomes one
+// replacement character.
+DecodedChar DecodeUtf8(std::string_view text, std::size_t position);
+
+// Appends the UTF-8 form of `character` (a valid scalar value) to `out`.
+void AppendUtf8(std::string& out, char32_t character);
+
+// Screen cells a character takes: 0 for combining marks and other
+// zero-width characters, 2 for wide (East Asian, emoji) characters, 1
+// otherwise, and -1 for characters that have no width (control characters,
+// unassigned code points). The widths are glibc's for the C.UTF-8 locale,
+// whatever locale the process runs in, which is what terminals use; where
+// that locale is missing a built-in table of the same main ranges is used.
+int CharWidth(char32_t character);
+
+// The width of the first character of `utf8`'s glyph, for cells.
+int GlyphWidth(std::string_view utf8);
+
+}  // namespace morvane::platform
