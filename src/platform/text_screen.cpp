@@ -186,8 +186,9 @@ void TextScreen::StoreGlyph(std::string glyph) {
 void TextScreen::AttachToPreviousCell(char32_t mark) {
   std::string text;
   if (x_ == 1) {
-    // Nothing in the window to combine with: the mark stands on a space.
-    text = " ";
+    // Nothing in the window to combine with: the mark takes a cell of its own
+    // on a dotted circle, as ShowableText shows a leading mark.
+    AppendUtf8(text, kDottedCircle);
     AppendUtf8(text, mark);
     StoreGlyph(std::move(text));
     AdvanceCursor(1);

@@ -7,6 +7,8 @@
 namespace morvane::platform {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+// The base that shows a combining mark with nothing to combine with.
+inline constexpr char32_t kDottedCircle = U'\u25CC';
 
 // One character read from UTF-8: the code point and how many bytes it took.
 struct DecodedChar {

@@ -1,0 +1,58 @@
+#include "platform/display_text.hpp"
+
+#include "platform/cp437.hpp"
+#include "platform/utf8.hpp"
+
+namespace morvane::platform {
+
+std::string ShowableText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  bool at_start = true;
+  for (std::size_t position = 0; position < bytes.size();) {
+    const DecodedChar decoded = DecodeUtf8(bytes, position);
+    position += decoded.length;
+    char32_t character = ControlGlyph(decoded.character);
+    const int width = CharWidth(character);
+    // A character without a width (unassigned, for one) could take any
+    // number of cells on a terminal; the replacement character takes one.
+    if (width < 0) character = kReplacementCharacter;
+    if (width == 0 && at_start) AppendUtf8(text, kDottedCircle);
+    AppendUtf8(text, character);
+    at_start = false;
+  }
+  return text;
+}
+
+int CellWidth(std::string_view showable_utf8) {
+  int cells = 0;
+  bool at_start = true;
+  for (std::size_t position = 0; position < showable_utf8.size();) {
+    const DecodedChar decoded = DecodeUtf8(showable_utf8, position);
+    position += decoded.length;
+    const int width = CharWidth(ControlGlyph(decoded.character));
+    // As on the console: a character without a width shows as U+FFFD, and a
+    // mark with nothing before it takes a cell of its own.
+    cells += width < 0 ? 1 : (width == 0 && at_start ? 1 : width);
+    at_start = false;
+  }
+  return cells;
+}
+
+std::string FitToCells(std::string_view showable_utf8, int cells) {
+  std::string text;
+  int used = 0;
+  for (std::size_t position = 0; position < showable_utf8.size();) {
+    const DecodedChar decoded = DecodeUtf8(showable_utf8, position);
+    int width = CharWidth(ControlGlyph(decoded.character));
+    if (width < 0) width = 1;
+    if (used + width > cells) break;
+    text.append(showable_utf8.substr(position, decoded.length));
+    used += width;
+    position += decoded.length;
+  }
+  if (used < cells) text.append(static_cast<std::size_t>(cells - used), ' ');
+  return text;
+}
+
+}  // namespace morvane::platform
