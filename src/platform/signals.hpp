@@ -33,4 +33,24 @@ bool TakeResize();
 // For tests: forget any signal received.
 void ResetSignalState();
 
+// While the terminal is in use, Ctrl+Z (SIGTSTP) only sets a flag, so that the
+// terminal can be restored before the process stops. A SIGTSTP that was
+// ignored at start stays ignored.
+void CatchSuspendSignal();
+void ReleaseSuspendSignal();
+
+// True once after each Ctrl+Z caught by CatchSuspendSignal.
+bool TakeSuspend();
+
+// Stops the process as Ctrl+Z would have, and returns once it is continued.
+void StopUntilContinued();
+
+enum class WaitResult { kInput, kSignal, kHangUp };
+
+// Blocks until `fd` has input (kInput), one of the handled signals arrives
+// (kSignal) or the device is gone (kHangUp). A signal that arrived before the
+// call also gives kSignal at once: there is no window between looking at the
+// flags and blocking in which a signal could be lost.
+WaitResult WaitForInputOrSignal(int fd);
+
 }  // namespace morvane::platform

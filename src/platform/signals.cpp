@@ -1,0 +1,152 @@
+#include "platform/signals.hpp"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace morvane::platform {
+namespace {
+
+// Signal handlers may only touch lock-free atomics.
+std::atomic<int> exit_signal{0};
+std::atomic<bool> resize_pending{false};
+std::atomic<bool> suspend_pending{false};
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnExitSignal(int signal_number) {
+  // The first exit signal is the one the program reports and exits with.
+  int expected = 0;
+  exit_signal.compare_exchange_strong(expected, signal_number);
+}
+
+void OnResize(int) { resize_pending.store(true); }
+
+void OnSuspend(int) { suspend_pending.store(true); }
+
+// Every signal a wait must wake up for.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kExitSignals) sigaddset(&set, signal_number);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  // The handlers do not interrupt each other.
+  action.sa_mask = HandledSignals();
+  sigaction(signal_number, &action, nullptr);
+}
+
+bool IsIgnored(int signal_number) {
+  struct sigaction current {};
+  sigaction(signal_number, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+bool suspend_ignored_at_start = false;
+bool suspend_caught = false;
+
+}  // namespace
+
+ExitRequested::ExitRequested(int signal_number)
+    : std::runtime_error("ended by signal " + std::to_string(signal_number)),
+      signal_number_(signal_number) {}
+
+void InstallSignalHandlers() {
+  for (int signal_number : kExitSignals) {
+    // A signal ignored at start (nohup, a background job) stays ignored, as
+    // the user asked for. No SA_RESTART: a blocking call must wake up.
+    if (!IsIgnored(signal_number)) Install(signal_number, OnExitSignal, 0);
+  }
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+int PendingExitSignal() { return exit_signal.load(); }
+
+void ThrowIfExitRequested() {
+  if (const int signal_number = PendingExitSignal(); signal_number != 0) {
+    throw ExitRequested(signal_number);
+  }
+}
+
+bool TakeResize() { return resize_pending.exchange(false); }
+
+void ResetSignalState() {
+  exit_signal.store(0);
+  resize_pending.store(false);
+  suspend_pending.store(false);
+}
+
+void CatchSuspendSignal() {
+  if (suspend_caught) return;
+  suspend_ignored_at_start = IsIgnored(SIGTSTP);
+  if (suspend_ignored_at_start) return;
+  Install(SIGTSTP, OnSuspend, SA_RESTART);
+  suspend_caught = true;
+}
+
+void ReleaseSuspendSignal() {
+  if (!suspend_caught) return;
+  signal(SIGTSTP, SIG_DFL);
+  suspend_caught = false;
+  suspend_pending.store(false);
+}
+
+bool TakeSuspend() { return suspend_pending.exchange(false); }
+
+void StopUntilContinued() {
+  // The default action stops the process; raise returns after SIGCONT.
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp, old;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, &old);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (suspend_caught) Install(SIGTSTP, OnSuspend, SA_RESTART);
+  suspend_pending.store(false);
+}
+
+WaitResult WaitForInputOrSignal(int fd) {
+  // Block the handled signals while the flags are looked at; ppoll unblocks
+  // them atomically as it starts to wait.
+  const sigset_t handled = HandledSignals();
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &handled, &old);
+  sigset_t during_wait = old;
+  for (int signal_number : kExitSignals) sigdelset(&during_wait, signal_number);
+  sigdelset(&during_wait, SIGWINCH);
+  sigdelset(&during_wait, SIGTSTP);
+
+  WaitResult result = WaitResult::kSignal;
+  if (exit_signal.load() == 0 && !resize_pending.load() &&
+      !suspend_pending.load()) {
+    pollfd poll_fd{fd, POLLIN, 0};
+    const int ready = ppoll(&poll_fd, 1, nullptr, &during_wait);
+    if (ready > 0) {
+      // A hung-up terminal also reports input; it must not be read forever.
+      result = (poll_fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0
+                   ? WaitResult::kHangUp
+                   : WaitResult::kInput;
+    } else if (ready < 0 && errno != EINTR) {
+      result = WaitResult::kHangUp;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,48 @@
+#include "platform/standard_streams.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace morvane::platform {
+namespace {
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool IsSetAndNotEmpty(const char* value) {
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+bool StandardStreamsAreTerminals() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+bool StandardOutputIsColourTerminal() {
+  if (isatty(STDOUT_FILENO) != 1) return false;
+  const char* term = std::getenv("TERM");
+  if (!IsSetAndNotEmpty(term) || std::strcmp(term, "dumb") == 0) return false;
+  return !IsSetAndNotEmpty(std::getenv("NO_COLOR"));
+}
+
+void WriteStandardOutput(std::string_view text) {
+  WriteAll(STDOUT_FILENO, text);
+}
+
+void WriteStandardError(std::string_view text) {
+  WriteAll(STDERR_FILENO, text);
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,127 @@
+#include "platform/standard_streams.hpp"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "gtest/gtest.h"
+
+namespace morvane::platform {
+namespace {
+
+enum class Stream { kTerminal, kDevNull };
+
+// Runs `body` in a child whose standard input and output are a fresh
+// pseudo-terminal or /dev/null, and returns its exit status.
+int RunWithStreams(Stream in, Stream out, const std::function<int()>& body) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(in == Stream::kTerminal ? slave : null_fd, STDIN_FILENO);
+    dup2(out == Stream::kTerminal ? slave : null_fd, STDOUT_FILENO);
+    _exit(body());
+  }
+  close(slave);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StandardStreamsTest, BothStreamsMustBeTerminals) {
+  const struct {
+    Stream in, out;
+    bool terminals;
+  } kCases[] = {
+      {Stream::kTerminal, Stream::kTerminal, true},
+      {Stream::kDevNull, Stream::kTerminal, false},
+      {Stream::kTerminal, Stream::kDevNull, false},
+      {Stream::kDevNull, Stream::kDevNull, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.in) << "/" << static_cast<int>(c.out));
+    EXPECT_EQ(RunWithStreams(c.in, c.out,
+                             [] { return StandardStreamsAreTerminals(); }),
+              c.terminals ? 1 : 0);
+  }
+}
+
+TEST(StandardStreamsTest, ColourNeedsATerminalATermAndNoNoColor) {
+  const struct {
+    const char* term;  // nullptr: unset
+    const char* no_color;
+    Stream out;
+    bool colour;
+  } kCases[] = {
+      {"xterm-256color", nullptr, Stream::kTerminal, true},
+      {"xterm-256color", "", Stream::kTerminal, true},
+      {"xterm-256color", "1", Stream::kTerminal, false},
+      {"dumb", nullptr, Stream::kTerminal, false},
+      {"", nullptr, Stream::kTerminal, false},
+      {nullptr, nullptr, Stream::kTerminal, false},
+      {"xterm-256color", nullptr, Stream::kDevNull, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.term ? c.term : "(unset)")
+                 << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)"));
+    const int status = RunWithStreams(Stream::kTerminal, c.out, [&c] {
+      if (c.term)
+        setenv("TERM", c.term, 1);
+      else
+        unsetenv("TERM");
+      if (c.no_color)
+        setenv("NO_COLOR", c.no_color, 1);
+      else
+        unsetenv("NO_COLOR");
+      return StandardOutputIsColourTerminal();
+    });
+    EXPECT_EQ(status, c.colour ? 1 : 0);
+  }
+}
+
+TEST(StandardStreamsTest, LongTextsArriveWholeThroughASlowReader) {
+  // A pipe takes 64 KiB at a time; the rest must follow after partial writes.
+  const std::string text = [] {
+    std::string t;
+    for (int i = 0; t.size() < 1'000'000; ++i) t += std::to_string(i) + "\n";
+    return t;
+  }();
+  for (int target : {STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(target);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      dup2(fds[1], target);
+      if (target == STDOUT_FILENO)
+        WriteStandardOutput(text);
+      else
+        WriteStandardError(text);
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::platform
