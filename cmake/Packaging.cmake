@@ -1,0 +1,30 @@
+# The Debian package: `cpack -G DEB` in a build tree makes morvane_VERSION_ARCH.deb
+# from the install rules. Its dependencies are read off the binary by
+# dpkg-shlibdeps (Debian package dpkg-dev), so the ncursesw runtime the build
+# linked against is what the package asks for.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Morvane developers")
+set(CPACK_PACKAGE_CONTACT "Morvane developers <morvane@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Morvane is a full-screen terminal program for people who make ZX Spectrum\n"
+    "software and art. It lists a directory's sub-directories and .bmp files,\n"
+    "lets the user walk the tree and mark files, and turns each 256 x 192\n"
+    "monochrome bitmap into the 6144-byte .scr screen file a Spectrum loads,\n"
+    "written next to its source. It also converts named files from the\n"
+    "command line, for build scripts.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
+
+include(CPack)
