@@ -186,7 +186,7 @@ TEST(PrepareSource, BitmapsComeOutUprightWithDarkPixelsAsInk) {
 
 TEST(PrepareSource, ALongerBitmapUsesItsPixelOffsetNotThe62ndByte) {
   const Picture picture = AsymmetricPicture();
-  for (const std::int64_t length : {6206 + 68, 12411}) {
+  for (const std::int64_t length : {-1, 12411}) {
     const std::vector<std::uint8_t> bytes =
         MakeBitmap(picture, {.info_size = 124, .length = length});
     SourceImage image{};
@@ -215,7 +215,10 @@ TEST(PrepareSource, WithoutAUsableTableIndexZeroIsInk) {
     std::uint8_t entry1_grey;
   };
   const std::vector<Case> kCases = {
-      {"no table", {.white_first = true, .with_table = false}, 0, 0},
+      {"no table",
+       {.white_first = true, .with_table = false, .length = 6206},
+       0,
+       0},
       // The table's second entry would lie in the pixel data.
       {"half a table before the pixels",
        {.white_first = true, .pixel_offset_field = 58, .length = 6206},
