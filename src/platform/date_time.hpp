@@ -16,6 +16,8 @@ struct DateTimeParts {
   int hour = 0;
   int minute = 0;
   int second = 0;
+
+  bool operator==(const DateTimeParts&) const = default;
 };
 
 DateTimeParts UnpackDateTime(PackedDateTime packed);

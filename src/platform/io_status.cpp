@@ -25,8 +25,10 @@ std::string IoErrorMessage(std::uint16_t code) {
     case kIoFileNotOpen:
       return "File not open";
     default: {
+      const unsigned number =
+          code >= kIoSystemErrorBase ? code - kIoSystemErrorBase : code;
       char digits[8];
-      std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(code));
+      std::snprintf(digits, sizeof digits, "%03u", number);
       return std::string("Unknown Run-Time error : ") + digits;
     }
   }
@@ -57,7 +59,10 @@ std::uint16_t IoErrorFromErrno(int errno_value) {
     case EFBIG:
       return kIoDiskFull;
     default:
-      return static_cast<std::uint16_t>(errno_value);
+      // errno values are small positive numbers; the mask only keeps an
+      // impossible one from reaching the program's own numbers.
+      return static_cast<std::uint16_t>(kIoSystemErrorBase |
+                                        (errno_value & 0x7FFF));
   }
 }
 

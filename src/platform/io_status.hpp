@@ -19,13 +19,20 @@ enum IoError : std::uint16_t {
   kIoFileNotOpen = 103,
 };
 
+// An operating-system error without a number of the program's own: errno n is
+// kept as kIoSystemErrorBase + n and reported as "Unknown Run-Time error : "
+// with n. Kept apart from the program's numbers so that, for example, EIO (5)
+// is never reported as "Access denied".
+inline constexpr std::uint16_t kIoSystemErrorBase = 0x8000;
+
 // The message for an error number: "File not found", "Disk Full", ...;
 // any other number gives "Unknown Run-Time error : " and the number with at
 // least three digits.
 std::string IoErrorMessage(std::uint16_t code);
 
 // Maps an errno value to the program's error number; an errno without a
-// mapping is kept as it is and so reported as an unknown run-time error.
+// mapping is kept (as kIoSystemErrorBase + errno) and so reported as an
+// unknown run-time error with its own number.
 std::uint16_t IoErrorFromErrno(int errno_value);
 
 // The pending I/O error. While one is pending, console writes and record-file

@@ -33,7 +33,8 @@ TEST(IoErrorMessage, GivesOtherNumbersWithAtLeastThreeDigits) {
       {28, "Unknown Run-Time error : 028"},
       {102, "Unknown Run-Time error : 102"},
       {1234, "Unknown Run-Time error : 1234"},
-      {65535, "Unknown Run-Time error : 65535"},
+      {kIoSystemErrorBase + 7, "Unknown Run-Time error : 007"},
+      {kIoSystemErrorBase + 1133, "Unknown Run-Time error : 1133"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IoErrorMessage(c.code), c.message) << "code " << c.code;
@@ -59,10 +60,10 @@ TEST(IoErrorFromErrno, MapsEachErrnoToTheProgramsNumber) {
       {ENOSPC, 101},
       {EDQUOT, 101},
       {EFBIG, 101},
-      // Without a mapping the errno itself is the number.
-      {EIO, EIO},
-      {EXDEV, EXDEV},
-      {ELOOP, ELOOP},
+      // Without a mapping the errno is kept apart from the program's numbers.
+      {EIO, kIoSystemErrorBase + EIO},
+      {EXDEV, kIoSystemErrorBase + EXDEV},
+      {ELOOP, kIoSystemErrorBase + ELOOP},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IoErrorFromErrno(c.errno_value), c.code)
@@ -111,15 +112,28 @@ TEST(CheckIo, ThrowsThePendingErrorAndClearsIt) {
   EXPECT_NO_THROW(CheckIo(status));
 }
 
-TEST(CheckIo, ReportsAnUnmappedErrnoByNumber) {
-  IoStatus status;
-  status.FailFromErrno(EXDEV);
-  try {
-    CheckIo(status);
-    FAIL() << "CheckIo did not throw";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(),
-              "Unknown Run-Time error : 0" + std::to_string(EXDEV));
+// EIO is 5 and ENETUNREACH 101: kept as plain numbers they would be
+// reported as "Access denied" and "Disk Full".
+TEST(CheckIo, ReportsAnUnmappedErrnoByItsOwnNumber) {
+  const struct {
+    int errno_value;
+    const char* message;
+  } cases[] = {
+      {EIO, "Unknown Run-Time error : 005"},
+      {EXDEV, "Unknown Run-Time error : 018"},
+      {ENETUNREACH, "Unknown Run-Time error : 101"},
+      {ECONNABORTED, "Unknown Run-Time error : 103"},
+  };
+  for (const auto& c : cases) {
+    IoStatus status;
+    status.FailFromErrno(c.errno_value, "/x.scr");
+    try {
+      CheckIo(status);
+      ADD_FAILURE() << "CheckIo did not throw for errno " << c.errno_value;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message(), c.message) << "errno " << c.errno_value;
+      EXPECT_EQ(IoErrorMessage(error.code()), c.message);
+    }
   }
 }
 

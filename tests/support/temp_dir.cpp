@@ -1,0 +1,157 @@
+#include "support/temp_dir.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace morvane::testing {
+namespace {
+
+[[noreturn]] void ThrowSystemError(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Removes a tree whatever its permissions: each directory is first made
+// readable and writable again.
+void RemoveTree(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlink(path.c_str());
+    return;
+  }
+  chmod(path.c_str(), 0700);
+  if (DIR* dir = opendir(path.c_str())) {
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) RemoveTree(path + "/" + name);
+  }
+  rmdir(path.c_str());
+}
+
+void ChownTree(const std::string& path, uid_t uid, gid_t gid) {
+  if (lchown(path.c_str(), uid, gid) != 0) ThrowSystemError("lchown " + path);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) ThrowSystemError("opendir " + path);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) ChownTree(path + "/" + name, uid, gid);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+      "/morvane-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ThrowSystemError("mkdtemp");
+  // Other users' test processes must be able to reach files handed to them.
+  chmod(pattern.c_str(), 0755);
+  char* real = realpath(pattern.c_str(), nullptr);
+  if (real == nullptr) ThrowSystemError("realpath");
+  path_ = real;
+  std::free(real);
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::Join(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+std::string TempDir::Write(std::string_view name, std::string_view bytes,
+                           mode_t mode) const {
+  const std::string file = Join(name);
+  const int fd =
+      open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) ThrowSystemError("open " + file);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) {
+      close(fd);
+      ThrowSystemError("write " + file);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (fchmod(fd, mode) != 0 || close(fd) != 0) {
+    ThrowSystemError("close " + file);
+  }
+  return file;
+}
+
+std::string TempDir::MakeDir(std::string_view name, mode_t mode) const {
+  const std::string dir = Join(name);
+  if (mkdir(dir.c_str(), 0700) != 0 || chmod(dir.c_str(), mode) != 0) {
+    ThrowSystemError("mkdir " + dir);
+  }
+  return dir;
+}
+
+std::vector<std::string> TempDir::Names(std::string_view name) const {
+  const std::string dir_path = name.empty() ? path_ : Join(name);
+  DIR* dir = opendir(dir_path.c_str());
+  if (dir == nullptr) ThrowSystemError("opendir " + dir_path);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name != "." && entry_name != "..") names.push_back(entry_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void TempDir::GiveTo(uid_t uid, gid_t gid) const { ChownTree(path_, uid, gid); }
+
+std::string ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemError("open " + path);
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      close(fd);
+      ThrowSystemError("read " + path);
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return content;
+}
+
+CurrentDirectory::CurrentDirectory(const std::string& path)
+    : saved_fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (saved_fd_ < 0) ThrowSystemError("open .");
+  if (chdir(path.c_str()) != 0) {
+    close(saved_fd_);
+    ThrowSystemError("chdir " + path);
+  }
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  if (fchdir(saved_fd_) != 0) std::abort();
+  close(saved_fd_);
+}
+
+}  // namespace morvane::testing
