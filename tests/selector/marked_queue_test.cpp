@@ -1,0 +1,212 @@
+#include "selector/marked_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "selector/dir_list.hpp"
+#include "support/temp_dir.hpp"
+
+namespace morvane::selector {
+namespace {
+
+namespace fs = std::filesystem;
+
+DirEntry File(std::string name, bool marked = false) {
+  DirEntry entry;
+  entry.name = std::move(name);
+  entry.size_or_type = "      6206";
+  entry.date = "  3.4 2000";
+  entry.time = "  9.05";
+  entry.marked = marked;
+  return entry;
+}
+
+DirEntry Directory(std::string name) {
+  DirEntry entry;
+  entry.name = std::move(name);
+  entry.size_or_type = std::string(kSubDirLabel);
+  entry.date = "  3.4 2000";
+  entry.time = "  9.05";
+  return entry;
+}
+
+// A built list of the given entries; marked_count counts the marks as the
+// selector keeps it.
+SelectorState StateWith(std::initializer_list<DirEntry> entries) {
+  SelectorState state;
+  state.list.entries = entries;
+  state.list.built = true;
+  for (const DirEntry& entry : state.list.entries) {
+    if (entry.marked) ++state.marked_count;
+  }
+  return state;
+}
+
+class MarkedQueueTest : public ::testing::Test {
+ protected:
+  static std::string Here() { return fs::current_path().string() + "/"; }
+
+  static void ExpectChosen(const ChosenFile& chosen, const std::string& dir,
+                           const std::string& name, const std::string& ext) {
+    EXPECT_EQ(chosen.dir, dir);
+    EXPECT_EQ(chosen.name, name);
+    EXPECT_EQ(chosen.ext, ext);
+  }
+  static void ExpectNothing(const ChosenFile& chosen) {
+    ExpectChosen(chosen, "", "", "");
+  }
+
+ private:
+  testing::TempDir dir_;
+  testing::CurrentDirectory scope_{dir_.path()};
+};
+
+// A, C and E marked, the bar on D: A, C, E in order; B and D never.
+TEST_F(MarkedQueueTest, HandsOutTheMarkedFilesInListOrder) {
+  SelectorState state =
+      StateWith({File("A.BMP", true), File("B.BMP"), File("C.BMP", true),
+                 File("D.BMP"), File("E.BMP", true)});
+  state.cursor_index = 4;
+  ChosenFile chosen;
+
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, Here(), "A", ".BMP");
+  EXPECT_EQ(state.marked_count, 3u);
+  EXPECT_EQ(state.handed_out_count, 1u);
+  EXPECT_EQ(state.queue_position, 1u);
+
+  NextMarkedFile(state, chosen);
+  ExpectChosen(chosen, Here(), "C", ".BMP");
+  EXPECT_EQ(state.handed_out_count, 2u);
+  EXPECT_EQ(state.queue_position, 3u);
+
+  NextMarkedFile(state, chosen);
+  ExpectChosen(chosen, Here(), "E", ".BMP");
+  EXPECT_EQ(state.handed_out_count, 3u);
+  EXPECT_EQ(state.queue_position, std::nullopt);
+
+  for (int call = 0; call < 2; ++call) {
+    NextMarkedFile(state, chosen);
+    ExpectNothing(chosen);
+    EXPECT_EQ(state.handed_out_count, 3u);
+    EXPECT_EQ(state.queue_position, std::nullopt);
+  }
+  // The queue reads the marks and never changes them.
+  EXPECT_TRUE(state.list.At(1).marked);
+  EXPECT_FALSE(state.list.At(4).marked);
+  EXPECT_EQ(state.marked_count, 3u);
+}
+
+TEST_F(MarkedQueueTest, WithoutMarksTheFileUnderTheBarIsTheOnlyOne) {
+  SelectorState state =
+      StateWith({Directory(".."), File("one.bmp"), File("two.bmp")});
+  state.cursor_index = 3;
+  ChosenFile chosen;
+
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, Here(), "two", ".bmp");
+  EXPECT_EQ(state.marked_count, 1u);
+  EXPECT_EQ(state.handed_out_count, 1u);
+  EXPECT_EQ(state.queue_position, std::nullopt);
+
+  NextMarkedFile(state, chosen);
+  ExpectNothing(chosen);
+  EXPECT_EQ(state.handed_out_count, 1u);
+}
+
+TEST_F(MarkedQueueTest, ExactlyOneMarkIsHandedOutWithTheQueueEmpty) {
+  SelectorState state =
+      StateWith({File("one.bmp"), File("two.bmp", true), File("three.bmp")});
+  state.cursor_index = 3;  // the bar elsewhere does not matter
+  ChosenFile chosen;
+
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, Here(), "two", ".bmp");
+  EXPECT_EQ(state.marked_count, 1u);
+  EXPECT_EQ(state.handed_out_count, 1u);
+  EXPECT_EQ(state.queue_position, std::nullopt);
+
+  NextMarkedFile(state, chosen);
+  ExpectNothing(chosen);
+}
+
+TEST_F(MarkedQueueTest, TheLastTwoEntriesStopAtTheEndOfTheList) {
+  SelectorState state = StateWith({Directory(".."), File("a.bmp"),
+                                   File("b.bmp", true), File("c.bmp", true)});
+  ChosenFile chosen;
+
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, Here(), "b", ".bmp");
+  EXPECT_EQ(state.queue_position, 3u);
+
+  NextMarkedFile(state, chosen);
+  ExpectChosen(chosen, Here(), "c", ".bmp");
+  EXPECT_EQ(state.handed_out_count, 2u);
+  EXPECT_EQ(state.queue_position, std::nullopt);
+
+  NextMarkedFile(state, chosen);
+  ExpectNothing(chosen);
+}
+
+// In the root the "/" goes in after the root's own "/": the directory is
+// "//", which names the root just as well.
+TEST_F(MarkedQueueTest, AFileInTheRootGetsADoubledSlash) {
+  testing::CurrentDirectory root("/");
+  SelectorState state = StateWith({File("x.bmp", true), File("y.BMP", true)});
+  ChosenFile chosen;
+
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, "//", "x", ".bmp");
+  NextMarkedFile(state, chosen);
+  ExpectChosen(chosen, "//", "y", ".BMP");
+  EXPECT_TRUE(fs::equivalent(chosen.dir, "/"));
+}
+
+// Names come from the entry byte for byte: case, several dots, no dot,
+// bytes that are no UTF-8, "\" and ":" (ordinary in POSIX names), and a
+// name far beyond 255 characters, none of it cut.
+TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
+  const std::string long_name = std::string(300, 'n') + ".bmp";
+  struct Case {
+    std::string entry_name;
+    std::string name;
+    std::string ext;
+  };
+  const Case cases[] = {
+      {"logo.bmp", "logo", ".bmp"},
+      {"Mixed.Case.Bmp", "Mixed.Case", ".Bmp"},
+      {"README", "README", ""},
+      {"back\\slash:colon.bmp", "back\\slash:colon", ".bmp"},
+      {"bad\xFF\xFE\x0A\x1B.bmp", "bad\xFF\xFE\x0A\x1B", ".bmp"},
+      {long_name, std::string(300, 'n'), ".bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorState state = StateWith({File("first.bmp"), File(c.entry_name)});
+    state.cursor_index = 2;
+    ChosenFile chosen;
+    HandOutFirstChosenFile(state, chosen);
+    ExpectChosen(chosen, Here(), c.name, c.ext);
+  }
+}
+
+// The queue never walks past the list's end, even when the count claims
+// more marks than the list holds.
+TEST_F(MarkedQueueTest, ACountWithoutEnoughMarksEndsTheQueue) {
+  SelectorState state = StateWith({File("a.bmp", true), File("b.bmp")});
+  state.marked_count = 3;
+  ChosenFile chosen;
+  HandOutFirstChosenFile(state, chosen);
+  ExpectChosen(chosen, Here(), "a", ".bmp");
+  ASSERT_EQ(state.queue_position, 1u);
+
+  NextMarkedFile(state, chosen);
+  ExpectNothing(chosen);
+  EXPECT_EQ(state.queue_position, std::nullopt);
+}
+
+}  // namespace
+}  // namespace morvane::selector
