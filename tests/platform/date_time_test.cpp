@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/time_zone.hpp"
+
 namespace morvane::platform {
 // How a failed comparison shows the parts.
 static void PrintTo(const DateTimeParts& p, std::ostream* out) {
@@ -18,26 +20,7 @@ static void PrintTo(const DateTimeParts& p, std::ostream* out) {
 
 namespace {
 
-// Sets the time zone for one test and puts the old one back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+using testing::TimeZone;
 
 TEST(PackDateTime, PutsEachPartInItsBits) {
   const struct {

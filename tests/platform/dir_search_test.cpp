@@ -1,0 +1,338 @@
+#include "platform/dir_search.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/time_zone.hpp"
+
+namespace morvane::platform {
+namespace {
+
+using testing::BecomeUser;
+using testing::CurrentDirectory;
+using testing::kNobodyGid;
+using testing::kNobodyUid;
+using testing::RunInChild;
+using testing::TempDir;
+using testing::TimeZone;
+
+// Every record a search of the current directory yields, in order.
+std::vector<SearchRecord> SearchAll(std::string_view pattern = "*.*",
+                                    std::uint8_t mask = kAttrAll) {
+  std::vector<SearchRecord> found;
+  DirectorySearch search;
+  SearchRecord record;
+  for (int error = search.FindFirstEntry(pattern, mask, record); error == 0;
+       error = search.FindNextEntry(record)) {
+    found.push_back(record);
+  }
+  return found;
+}
+
+std::vector<std::string> Names(const std::vector<SearchRecord>& records) {
+  std::vector<std::string> names;
+  for (const SearchRecord& record : records) names.push_back(record.name);
+  return names;
+}
+
+const SearchRecord* Find(const std::vector<SearchRecord>& records,
+                         const std::string& name) {
+  for (const SearchRecord& record : records) {
+    if (record.name == name) return &record;
+  }
+  return nullptr;
+}
+
+TEST(MatchesPattern, MatchesNamesCaseIgnored) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "a.bmp", true},
+      {"*.*", "noext", true},  // every name, also one without a dot
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*.bmp", "logo.bmp", true},
+      {"*.bmp", "LOGO.BMP", true},
+      {"*.bmp", "Logo.Bmp", true},
+      {"*.BMP", "logo.bmp", true},
+      {"*.bmp", ".bmp", true},
+      {"*.bmp", "a.b.bmp", true},
+      {"*.bmp", "logo.bmpx", false},
+      {"*.bmp", "logo.bm", false},
+      {"*.bmp", "logobmp", false},
+      {"*.bmp", "bmp", false},
+      {"*.bmp", ".", false},
+      {"*.bmp", "..", false},
+      {"*.bmp", "x.bmp\n", false},
+      {"?.bmp", "a.bmp", true},
+      {"?.bmp", "ab.bmp", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"*", "anything", true},
+      {"", "", true},
+      {"", "a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches)
+        << c.pattern << " / " << c.name;
+  }
+}
+
+TEST(MatchesPattern, TakesNoLongerThanPatternTimesName) {
+  // Backtracking without a bound would try every split of the stars here.
+  const std::string name(5000, 'a');
+  EXPECT_FALSE(MatchesPattern("*a*a*a*a*a*a*a*a*b", name));
+}
+
+TEST(DirectorySearch, YieldsDotsFirstThenNamesCaseFoldedThenByBytes) {
+  TempDir temp;
+  for (const char* file : {"b.bmp", "a.bmp", "A.BMP", "_under", "Zeta", "ab",
+                           "a", "\xC3\xA9t\xC3\xA9"}) {
+    temp.Write(file, "x");
+  }
+  temp.MakeDir("GAMES");
+  temp.MakeDir("tools");
+  CurrentDirectory here(temp.path());
+  // '_' sorts after the capitals by bytes but before every folded letter.
+  EXPECT_EQ(Names(SearchAll()),
+            (std::vector<std::string>{".", "..", "_under", "a", "A.BMP",
+                                      "a.bmp", "ab", "b.bmp", "GAMES", "tools",
+                                      "Zeta", "\xC3\xA9t\xC3\xA9"}));
+}
+
+TEST(DirectorySearch, FiltersNamesByThePattern) {
+  TempDir temp;
+  for (const char* file :
+       {"x.BMP", "y.Bmp", "z.bmp", "notes.txt", "bmp", "w.bmpx"}) {
+    temp.Write(file, "x");
+  }
+  temp.MakeDir("PICS.BMP");
+  CurrentDirectory here(temp.path());
+  EXPECT_EQ(Names(SearchAll("*.bmp")),
+            (std::vector<std::string>{"PICS.BMP", "x.BMP", "y.Bmp", "z.bmp"}));
+}
+
+TEST(DirectorySearch, GivesAttributesSizesAndNames) {
+  TempDir temp;
+  temp.Write("picture.bmp", std::string(6206, '\0'));
+  temp.Write("empty.bmp", "");
+  temp.Write(".hidden.bmp", "xy");
+  temp.Write("locked.bmp", "abc", 0444);
+  temp.Write("bad\xFF\x1B[31m.bmp", "q");
+  temp.MakeDir("sub");
+  temp.MakeDir(".config");
+  ASSERT_EQ(symlink("sub", temp.Join("link-to-dir").c_str()), 0);
+  ASSERT_EQ(symlink("picture.bmp", temp.Join("link.bmp").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", temp.Join("broken.bmp").c_str()), 0);
+  ASSERT_EQ(mkfifo(temp.Join("pipe").c_str(), 0644), 0);
+  {
+    // Larger than 4 GiB without taking the space: sizes are 64-bit.
+    const std::string big = temp.Write("big.bmp", "");
+    ASSERT_EQ(truncate(big.c_str(), 5'000'000'000), 0);
+  }
+  CurrentDirectory here(temp.path());
+  const std::vector<SearchRecord> found = SearchAll();
+
+  const struct {
+    const char* name;
+    std::uint8_t attribute;
+    std::int64_t size;
+  } cases[] = {
+      {".", kAttrDirectory, 0},
+      {"..", kAttrDirectory, 0},
+      {"picture.bmp", kAttrArchive, 6206},
+      {"empty.bmp", kAttrArchive, 0},
+      {".hidden.bmp", kAttrArchive | kAttrHidden, 2},
+      {".config", kAttrDirectory | kAttrHidden, 0},
+      {"sub", kAttrDirectory, 0},
+      {"link-to-dir", kAttrDirectory, 0},
+      {"link.bmp", kAttrArchive, 6206},
+      {"broken.bmp", kAttrArchive, 0},
+      {"pipe", 0, 0},
+      {"big.bmp", kAttrArchive, 5'000'000'000},
+      {"bad\xFF\x1B[31m.bmp", kAttrArchive, 1},
+      // Root may write any file, so nothing is read-only here; the
+      // unprivileged case is tested below.
+      {"locked.bmp",
+       static_cast<std::uint8_t>(kAttrArchive |
+                                 (geteuid() == 0 ? 0 : kAttrReadOnly)),
+       3},
+  };
+  EXPECT_EQ(found.size(), std::size(cases));
+  for (const auto& c : cases) {
+    const SearchRecord* record = Find(found, c.name);
+    ASSERT_NE(record, nullptr) << c.name;
+    EXPECT_EQ(record->attribute, c.attribute) << c.name;
+    EXPECT_EQ(record->size, c.size) << c.name;
+  }
+}
+
+TEST(DirectorySearch, MarksWhatTheUserMayNotWriteReadOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  TempDir temp;
+  temp.Write("mine-locked", "x", 0444);
+  temp.Write("mine-open", "x", 0644);
+  temp.GiveTo(kNobodyUid, kNobodyGid);
+  // Owned by root: only the bits for others count for nobody.
+  temp.Write("roots-private", "x", 0644);
+  temp.Write("roots-shared", "x", 0666);
+  CurrentDirectory here(temp.path());
+
+  const int status = RunInChild([] {
+    if (!BecomeUser(kNobodyUid, kNobodyGid)) return 100;
+    const std::vector<SearchRecord> found = SearchAll();
+    const std::pair<const char*, std::uint8_t> expected[] = {
+        {"mine-locked", kAttrArchive | kAttrReadOnly},
+        {"mine-open", kAttrArchive},
+        {"roots-private", kAttrArchive | kAttrReadOnly},
+        {"roots-shared", kAttrArchive},
+    };
+    int failures = 0;
+    for (const auto& [name, attribute] : expected) {
+      const SearchRecord* record = Find(found, name);
+      if (record == nullptr || record->attribute != attribute) ++failures;
+    }
+    return failures;
+  });
+  EXPECT_EQ(status, 0) << "entries with a wrong attribute (100: no setuid)";
+}
+
+TEST(DirectorySearch, GivesTheModificationTimeInLocalTimeClamped) {
+  TimeZone zone("UTC0");
+  TempDir temp;
+  const struct {
+    const char* name;
+    std::time_t time;
+    DateTimeParts parts;
+  } cases[] = {
+      {"y2000.bmp", 954752707, {2000, 4, 3, 9, 5, 6}},
+      {"y1970.bmp", 0, {1980, 1, 1, 0, 0, 0}},
+      {"y2200.bmp", 7271164800, {2107, 12, 31, 23, 58, 58}},
+  };
+  for (const auto& c : cases) {
+    const std::string file = temp.Write(c.name, "x");
+    const timespec times[2] = {{c.time, 0}, {c.time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  }
+  CurrentDirectory here(temp.path());
+  const std::vector<SearchRecord> found = SearchAll();
+  for (const auto& c : cases) {
+    const SearchRecord* record = Find(found, c.name);
+    ASSERT_NE(record, nullptr) << c.name;
+    EXPECT_TRUE(UnpackDateTime(record->time) == c.parts) << c.name;
+  }
+}
+
+TEST(DirectorySearch, AdmitsEntriesByTheMaskTheWayDosDoes) {
+  TempDir temp;
+  temp.Write("plain.bmp", "x");
+  temp.Write("locked.bmp", "x", 0444);
+  temp.Write(".hidden.bmp", "x");
+  temp.MakeDir("sub");
+  CurrentDirectory here(temp.path());
+  const struct {
+    std::uint8_t mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {kAttrAll, {".", "..", ".hidden.bmp", "locked.bmp", "plain.bmp", "sub"}},
+      // Plain files are always found; read-only and archive never keep an
+      // entry out.
+      {0, {"locked.bmp", "plain.bmp"}},
+      {kAttrReadOnly | kAttrArchive, {"locked.bmp", "plain.bmp"}},
+      {kAttrDirectory, {".", "..", "locked.bmp", "plain.bmp", "sub"}},
+      {kAttrHidden, {".hidden.bmp", "locked.bmp", "plain.bmp"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Names(SearchAll("*.*", c.mask)), c.names)
+        << "mask " << int{c.mask};
+  }
+}
+
+TEST(DirectorySearch, YieldsNoDotsInTheRoot) {
+  CurrentDirectory here("/");
+  const std::vector<SearchRecord> found = SearchAll();
+  EXPECT_EQ(Find(found, "."), nullptr);
+  EXPECT_EQ(Find(found, ".."), nullptr);
+  EXPECT_NE(Find(found, "tmp"), nullptr);
+}
+
+TEST(DirectorySearch, YieldsDotsForARemovedDirectory) {
+  TempDir temp;
+  const std::string gone = temp.MakeDir("gone");
+  CurrentDirectory here(gone);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  const std::vector<SearchRecord> found = SearchAll();
+  ASSERT_EQ(Names(found), (std::vector<std::string>{".", ".."}));
+  EXPECT_EQ(found[1].attribute, kAttrDirectory);
+}
+
+TEST(DirectorySearch, YieldsDotsForADirectoryThatCannotBeRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  TempDir temp;
+  const std::string locked = temp.MakeDir("locked");
+  temp.Write("locked/inside.bmp", "x");
+  temp.GiveTo(kNobodyUid, kNobodyGid);
+  ASSERT_EQ(chmod(locked.c_str(), 0300), 0);  // enter, but not read
+  const int status = RunInChild([&locked] {
+    if (!BecomeUser(kNobodyUid, kNobodyGid)) return 100;
+    if (chdir(locked.c_str()) != 0) return 101;
+    return Names(SearchAll()) == std::vector<std::string>{".", ".."} ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(DirectorySearch, EndsWithAnErrorAndStaysEnded) {
+  TempDir temp;
+  temp.Write("only.bmp", "x");
+  CurrentDirectory here(temp.path());
+  DirectorySearch search;
+  SearchRecord record;
+  EXPECT_NE(search.FindNextEntry(record), 0) << "no search was started";
+
+  EXPECT_EQ(search.FindFirstEntry("*.bmp", kAttrAll, record), 0);
+  EXPECT_EQ(search.SearchError(), 0);
+  EXPECT_EQ(record.name, "only.bmp");
+  EXPECT_NE(search.FindNextEntry(record), 0);
+  EXPECT_NE(search.SearchError(), 0);
+  EXPECT_NE(search.FindNextEntry(record), 0);
+
+  // A new search starts over.
+  EXPECT_EQ(search.FindFirstEntry("*.*", kAttrAll, record), 0);
+  EXPECT_EQ(record.name, ".");
+  EXPECT_NE(search.FindFirstEntry("*.txt", kAttrAll, record), 0);
+}
+
+TEST(DirectorySearch, YieldsMoreThan65535Entries) {
+  TempDir temp;
+  const std::string dir = temp.MakeDir("many");
+  const int count = 70'000;
+  {
+    CurrentDirectory here(dir);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".bmp";
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      close(fd);
+    }
+  }
+  CurrentDirectory here(dir);
+  const std::vector<SearchRecord> found = SearchAll("*.bmp");
+  ASSERT_EQ(found.size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 1; i < found.size(); ++i) {
+    ASSERT_LT(found[i - 1].name, found[i].name);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::platform
