@@ -1,5 +1,7 @@
 #include "app/screen_conversion.hpp"
 
+#include <cstring>
+
 namespace morvane::app {
 
 void ConvertScreen(const SourceImage& source, ScreenImage& screen) {
@@ -10,8 +12,13 @@ void ConvertScreen(const SourceImage& source, ScreenImage& screen) {
     const std::uint8_t* from =
         source.data() + kPixelDataOffset + (kPictureLines - 1 - y) * kRowBytes;
     std::uint8_t* to = screen.data() + ScreenLineOffset(y);
-    for (std::size_t c = 0; c < kRowBytes; ++c) {
-      to[c] = static_cast<std::uint8_t>(~from[c]);
+    // A line is inverted a machine word at a time; byte order within the
+    // line does not matter for a complement.
+    for (std::size_t c = 0; c < kRowBytes; c += sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, from + c, sizeof word);
+      word = ~word;
+      std::memcpy(to + c, &word, sizeof word);
     }
   }
 }
