@@ -10,9 +10,9 @@ namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Widths from a compact table of the main zero-width and wide ranges, used
-// only when the C.UTF-8 locale is not installed.
-int TableWidth(char32_t c) {
+}  // namespace
+
+int BuiltInCharWidth(char32_t c) {
   struct Range {
     char32_t first, last;
   };
@@ -54,6 +54,8 @@ int TableWidth(char32_t c) {
   }
   return 1;
 }
+
+namespace {
 
 // The C.UTF-8 locale, opened once and kept for the life of the process (it
 // is read-only data); null when the system does not have it.
@@ -131,7 +133,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 int CharWidth(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return 1;
   const locale_t locale = WidthLocale();
-  if (locale == locale_t{}) return TableWidth(c);
+  if (locale == locale_t{}) return BuiltInCharWidth(c);
   // wcwidth reads the thread's locale; switch to C.UTF-8 for this one call
   // and back, so the process locale never changes a width.
   const locale_t previous = uselocale(locale);

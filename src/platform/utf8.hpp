@@ -34,6 +34,10 @@ void AppendUtf8(std::string& out, char32_t character);
 // that locale is missing a built-in table of the same main ranges is used.
 int CharWidth(char32_t character);
 
+// The built-in table CharWidth falls back on: the main zero-width and wide
+// ranges, and -1 for control characters and surrogates.
+int BuiltInCharWidth(char32_t character);
+
 // The width of the first character of `utf8`'s glyph, for cells.
 int GlyphWidth(std::string_view utf8);
 
