@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/text_screen.hpp"
+#include "platform/utf8.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -87,6 +89,89 @@ TEST(ShowableText, NothingInItCanActOnTheTerminal) {
   // No C1 control in UTF-8 form either (U+0080-U+009F is C2 80-C2 9F).
   EXPECT_EQ(showable.find("\xC2\x9B"), std::string::npos);
   EXPECT_EQ(showable.find("\xC2\x85"), std::string::npos);
+}
+
+// Random names from pieces that tend to break decoders and width counts:
+// controls, cut and overlong sequences, marks, wide characters.
+std::string RandomName(std::mt19937& random) {
+  static const std::string kPieces[] = {"a",
+                                        ".",
+                                        " ",
+                                        "\x1B",
+                                        "\n",
+                                        "\r",
+                                        "\x07",
+                                        "\x08",
+                                        "\x7F",
+                                        std::string(1, '\0'),
+                                        "\xC2\x9B",
+                                        "\xC2",
+                                        "\xE2\x82",
+                                        "\xFF",
+                                        "\x80",
+                                        "\xC0\xAF",
+                                        "\xED\xA0\x80",
+                                        "\xF4\x90\x80\x80",
+                                        "\xC3\xA9",
+                                        "\xCC\x81",
+                                        "\xE2\x80\x8B",
+                                        "\xE6\xBC\xA2",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xE2\x95\x94",
+                                        "\xEF\xBF\xBD",
+                                        "\xF3\xA0\x80\x80"};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(0, 30);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string name;
+  for (int i = count(random); i > 0; --i) {
+    if (i % 7 == 0) {
+      name += static_cast<char>(byte(random));
+    } else {
+      name += kPieces[piece(random)];
+    }
+  }
+  return name;
+}
+
+TEST(ShowableText, HoldsItsPromisesForRandomNames) {
+  std::mt19937 random(20261230);  // fixed, so a failure can be repeated
+  for (int round = 0; round < 3000; ++round) {
+    const std::string name = RandomName(random);
+    SCOPED_TRACE(::testing::PrintToString(name));
+    const std::string showable = ShowableText(name);
+
+    // Valid UTF-8 with no control character in it, and a fixed point.
+    for (std::size_t i = 0; i < showable.size();) {
+      const DecodedChar decoded = DecodeUtf8(showable, i);
+      std::string again;
+      AppendUtf8(again, decoded.character);
+      ASSERT_EQ(showable.substr(i, decoded.length), again);
+      ASSERT_GE(CharWidth(decoded.character), 0);
+      i += decoded.length;
+    }
+    ASSERT_EQ(ShowableText(showable), showable);
+
+    // The console gives it exactly CellWidth cells, on one row.
+    TextScreen screen(400, 2);
+    screen.MoveCursor(2, 1);
+    screen.WriteText(showable);
+    ASSERT_EQ(screen.CursorColumn() - 2, CellWidth(showable));
+    ASSERT_EQ(screen.CursorRow(), 1);
+
+    // Fitting keeps a prefix and pads it with spaces to the exact width.
+    for (int cells : {0, 1, 5, 47}) {
+      const std::string fitted = FitToCells(showable, cells);
+      ASSERT_EQ(CellWidth(fitted), cells);
+      std::size_t same = 0;
+      while (same < fitted.size() && same < showable.size() &&
+             fitted[same] == showable[same]) {
+        ++same;
+      }
+      ASSERT_EQ(fitted.find_first_not_of(' ', same), std::string::npos)
+          << "fitted to " << cells;
+    }
+  }
 }
 
 TEST(FitToCells, CutsAndPadsToExactlyTheWidth) {
