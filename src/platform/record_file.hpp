@@ -39,10 +39,16 @@ class RecordFile {
   std::size_t ReadWhole(std::span<std::uint8_t> buffer);
   void WriteRecord(std::span<const std::uint8_t> record);
   // For a created file: flushes it to disk and puts it in place of the target.
+  // With an error pending it only lets the file go (a created file's
+  // temporary file is removed), so nothing outlives a failed conversion.
   void CloseRecordFile();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  // Record an error for this file and give the file up (a temporary file is
+  // removed).
+  void Fail(int errno_value);
+  void FailWith(std::uint16_t code);
   void Discard();
 
   IoStatus& io_;
