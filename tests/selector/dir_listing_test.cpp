@@ -1,0 +1,372 @@
+#include "selector/dir_listing.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "selector/dir_list.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace morvane::selector {
+namespace {
+
+namespace fs = std::filesystem;
+
+void MakeFile(const fs::path& path, off_t size = 0) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  // ftruncate leaves a sparse file, so sizes of gigabytes cost no disk.
+  ASSERT_EQ(::ftruncate(fd, size), 0) << path;
+  ::close(fd);
+}
+
+void MakeDirectory(const fs::path& path) { fs::create_directory(path); }
+
+// Sets the modification time to a local date and time, as the listing
+// shows modification times in local time.
+void SetLocalTime(const fs::path& path, int year, int month, int day, int hour,
+                  int minute) {
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_isdst = -1;
+  const std::time_t when = std::mktime(&parts);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+      << path;
+}
+
+std::vector<std::string> Names(const SelectorState& state) {
+  std::vector<std::string> names;
+  for (const DirEntry& entry : state.list.entries) names.push_back(entry.name);
+  return names;
+}
+
+const DirEntry* Find(const SelectorState& state, const std::string& name) {
+  for (const DirEntry& entry : state.list.entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+const std::string kUpDir(kUpDirLabel);
+const std::string kSubDir(kSubDirLabel);
+
+// Each test runs in a fresh temporary directory as the current directory.
+class DirListingTest : public ::testing::Test {
+ protected:
+  testing::TempDir scratch_;
+  testing::CurrentDirectory inside_{scratch_.path()};
+  SelectorState state_;
+};
+
+// Sub-directories GAMES and TOOLS, files A.BMP and NOTES.TXT: "..", GAMES,
+// TOOLS, A.BMP with their labels and column texts; "." and NOTES.TXT absent.
+TEST_F(DirListingTest, SubDirectoryWorkedExample) {
+  MakeDirectory("pics");
+  MakeDirectory("pics/GAMES");
+  MakeDirectory("pics/TOOLS");
+  MakeFile("pics/A.BMP", 6206);
+  MakeFile("pics/NOTES.TXT", 10);
+  SetLocalTime("pics/A.BMP", 2000, 4, 3, 9, 5);
+  SetLocalTime("pics/GAMES", 2000, 10, 7, 14, 0);
+  SetLocalTime("pics/TOOLS", 2000, 12, 31, 23, 59);
+  SetLocalTime(".", 2001, 11, 15, 10, 30);  // the parent of pics
+  fs::current_path("pics");
+
+  ScanDirectory(state_, "*.bmp");
+  ASSERT_TRUE(state_.list.built);
+  ASSERT_EQ(state_.list.EntryCount(), 4u);
+  EXPECT_EQ(Names(state_),
+            (std::vector<std::string>{"..", "GAMES", "TOOLS", "A.BMP"}));
+
+  struct Row {
+    std::string size_or_type, date, time;
+    bool directory;
+  };
+  const Row rows[] = {
+      {kUpDir, "15.11 2001", " 10.30", true},
+      {kSubDir, " 7.10 2000", " 14.00", true},
+      {kSubDir, "31.12 2000", " 23.59", true},
+      {"      6206", "  3.4 2000", "  9.05", false},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    const DirEntry& entry = state_.list.At(i + 1);
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(entry.size_or_type, rows[i].size_or_type);
+    EXPECT_EQ(entry.date, rows[i].date);
+    EXPECT_EQ(entry.time, rows[i].time);
+    EXPECT_EQ(entry.IsDirectory(), rows[i].directory);
+    EXPECT_FALSE(entry.marked);
+  }
+}
+
+// The listing keeps the search's order and sorts nothing of its own; the
+// search yields names case folded, so b.bmp comes between A.bmp and C.BMP,
+// and directories come first whatever their names.
+TEST_F(DirListingTest, DirectoriesFirstThenFilesInSearchOrder) {
+  MakeFile("b.bmp");
+  MakeFile("C.BMP");
+  MakeFile("A.bmp");
+  MakeDirectory("zeta");
+  MakeDirectory("Alpha");
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(Names(state_),
+            (std::vector<std::string>{"..", "Alpha", "zeta", "A.bmp", "b.bmp",
+                                      "C.BMP"}));
+}
+
+// The root has no "." and no "..". Dropping the first search result by its
+// position would lose the root's first sub-directory; every one is listed.
+TEST_F(DirListingTest, RootListsEverySubDirectoryAndNoUpDir) {
+  fs::current_path("/");
+  ScanDirectory(state_, "*.bmp");
+  std::set<std::string> expected;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/")) {
+    std::error_code error;
+    if (entry.is_directory(error)) {
+      expected.insert(entry.path().filename().string());
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  std::set<std::string> listed;
+  for (const DirEntry& entry : state_.list.entries) {
+    EXPECT_NE(entry.name, ".");
+    EXPECT_NE(entry.name, "..");
+    EXPECT_NE(entry.size_or_type, kUpDir);
+    if (entry.IsDirectory()) listed.insert(entry.name);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// A root whose first entry is a sub-directory: it is listed like the others.
+// The child process makes the temporary directory its root to get one.
+TEST_F(DirListingTest, RootLikeDirectoryKeepsItsFirstSubDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a root takes root";
+  // The search yields AAA first, before every file.
+  MakeDirectory("AAA");
+  MakeDirectory("zzz");
+  MakeFile("B.bmp");
+  MakeFile("c.txt");
+  const std::string root = scratch_.path();
+  const int status = testing::RunInChild([&root] {
+    if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) return 10;
+    SelectorState state;
+    ScanDirectory(state, "*.bmp");
+    const std::vector<std::string> expected = {"AAA", "zzz", "B.bmp"};
+    if (Names(state) != expected) return 1;
+    if (state.list.At(1).size_or_type != kSubDir) return 2;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "1: wrong names; 2: wrong label; 10: chroot";
+}
+
+// A directory whose name matches the mask is listed once, as a directory;
+// hidden and read-only files are listed like any other; a link to a
+// directory is a directory; a broken link is a file of size 0.
+TEST_F(DirListingTest, EveryKindOfEntryIsListedOnceInItsPass) {
+  MakeDirectory("PICS.BMP");
+  MakeFile(".hidden.bmp", 7);
+  MakeFile("readonly.bmp", 8);
+  fs::permissions("readonly.bmp",
+                  fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("PICS.BMP", "linked.bmp");
+  fs::create_symlink("nowhere", "x.bmp");
+  MakeFile("other.txt");
+  ScanDirectory(state_, "*.bmp");
+
+  EXPECT_EQ(Names(state_),
+            (std::vector<std::string>{"..", "linked.bmp", "PICS.BMP",
+                                      ".hidden.bmp", "readonly.bmp", "x.bmp"}));
+  struct Expect {
+    std::string name, size_or_type;
+  };
+  const Expect expects[] = {
+      {"PICS.BMP", kSubDir},         {"linked.bmp", kSubDir},
+      {".hidden.bmp", "         7"}, {"readonly.bmp", "         8"},
+      {"x.bmp", "         0"},
+  };
+  for (const Expect& e : expects) {
+    const DirEntry* entry = Find(state_, e.name);
+    ASSERT_NE(entry, nullptr) << e.name;
+    EXPECT_EQ(entry->size_or_type, e.size_or_type) << e.name;
+  }
+}
+
+// Names are kept byte for byte for the later file operations: control
+// characters, bytes that are no UTF-8, "\" and ":", and the longest name the
+// file system allows.
+TEST_F(DirListingTest, NamesAreKeptByteForByte) {
+  const std::vector<std::string> names = {
+      "line\nfeed.bmp",
+      "esc\x1B[2Jape.bmp",
+      "bad\xFF\xFEutf8.bmp",
+      "back\\slash.bmp",
+      "co:lon.bmp",
+      "\xC3\xA9t\xC3\xA9.bmp",
+      std::string(251, 'L') + ".bmp",
+  };
+  for (const std::string& name : names) MakeFile(name);
+  MakeDirectory(std::string(255, 'D'));
+  ScanDirectory(state_, "*.bmp");
+
+  std::set<std::string> expected(names.begin(), names.end());
+  std::set<std::string> listed;
+  for (const DirEntry& entry : state_.list.entries) {
+    if (!entry.IsDirectory()) listed.insert(entry.name);
+  }
+  EXPECT_EQ(listed, expected);
+  const DirEntry* long_directory = Find(state_, std::string(255, 'D'));
+  ASSERT_NE(long_directory, nullptr);
+  EXPECT_EQ(long_directory->size_or_type, kSubDir);
+}
+
+// Times outside what the packed form holds are clamped to its ends.
+TEST_F(DirListingTest, TimesOutsideThePackedRangeAreClamped) {
+  MakeFile("old.bmp");
+  MakeFile("future.bmp");
+  SetLocalTime("old.bmp", 1975, 6, 1, 12, 0);
+  SetLocalTime("future.bmp", 2200, 6, 1, 12, 0);
+  ScanDirectory(state_, "*.bmp");
+  const DirEntry* old_file = Find(state_, "old.bmp");
+  const DirEntry* future_file = Find(state_, "future.bmp");
+  ASSERT_NE(old_file, nullptr);
+  ASSERT_NE(future_file, nullptr);
+  EXPECT_EQ(old_file->date, "  1.1 1980");
+  EXPECT_EQ(old_file->time, "  0.00");
+  EXPECT_EQ(future_file->date, "31.12 2107");
+  EXPECT_EQ(future_file->time, " 23.58");
+}
+
+TEST_F(DirListingTest, LargeFilesShowTheirWholeSize) {
+  MakeFile("three_gib.bmp", 3LL * 1024 * 1024 * 1024);
+  MakeFile("twelve_gb.bmp", 12'000'000'000LL);
+  ScanDirectory(state_, "*.bmp");
+  const DirEntry* three = Find(state_, "three_gib.bmp");
+  const DirEntry* twelve = Find(state_, "twelve_gb.bmp");
+  ASSERT_NE(three, nullptr);
+  ASSERT_NE(twelve, nullptr);
+  EXPECT_EQ(three->size_or_type, "3221225472");
+  // Eleven digits do not fit the column: whole KiB instead.
+  EXPECT_EQ(twelve->size_or_type, " 11718750K");
+}
+
+TEST_F(DirListingTest, EmptyDirectoryGivesTheUpDirOnly) {
+  MakeFile("notes.txt");
+  MakeDirectory("empty");
+  fs::current_path("empty");
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_TRUE(state_.list.built);
+  EXPECT_EQ(Names(state_), (std::vector<std::string>{".."}));
+  EXPECT_EQ(state_.list.At(1).size_or_type, kUpDir);
+}
+
+// A directory the user may enter but not read still lists "..", so the user
+// can go back up. Root reads every directory, so the scan runs in a child
+// process as an unprivileged user.
+TEST_F(DirListingTest, UnreadableDirectoryGivesTheUpDirOnly) {
+  MakeDirectory("locked");
+  MakeFile("locked/inside.bmp");
+  MakeDirectory("locked/sub");
+  fs::permissions(scratch_.path(), fs::perms::owner_all |
+                                       fs::perms::group_exec |
+                                       fs::perms::others_exec);
+  fs::permissions("locked", fs::perms::owner_write | fs::perms::owner_exec |
+                                fs::perms::group_exec | fs::perms::others_exec);
+  const int status = testing::RunInChild([] {
+    if (::geteuid() == 0 &&
+        !testing::BecomeUser(testing::kNobodyUid, testing::kNobodyGid)) {
+      return 10;
+    }
+    if (::chdir("locked") != 0) return 11;
+    SelectorState state;
+    ScanDirectory(state, "*.bmp");
+    const bool ok = state.list.built && state.list.EntryCount() == 1 &&
+                    state.list.At(1).name == ".." &&
+                    state.list.At(1).size_or_type == kUpDir;
+    return ok ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0)
+      << "1: the listing was not \"..\" alone; 10, 11: the child's set-up";
+}
+
+// More entries than a 16-bit count holds are all listed.
+TEST_F(DirListingTest, MoreThan65535EntriesAreAllListed) {
+  constexpr int kFiles = 70'000;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".bmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(state_.list.EntryCount(), kFiles + 1u);
+  EXPECT_EQ(state_.list.At(kFiles + 1).IsDirectory(), false);
+}
+
+TEST_F(DirListingTest, ScanOnABuiltListChangesNothing) {
+  MakeFile("one.bmp");
+  MakeFile("two.bmp");
+  MakeDirectory("elsewhere");
+  MakeFile("elsewhere/three.bmp");
+  ScanDirectory(state_, "*.bmp");
+  state_.list.At(2).marked = true;
+  state_.marked_count = 1;
+  const std::vector<std::string> before = Names(state_);
+
+  fs::current_path("elsewhere");
+  ScanDirectory(state_, "*.*");
+  EXPECT_EQ(Names(state_), before);
+  EXPECT_TRUE(state_.list.At(2).marked);
+  EXPECT_EQ(state_.marked_count, 1u);
+  EXPECT_TRUE(state_.list.built);
+}
+
+TEST_F(DirListingTest, FreeDirListReleasesABuiltListOnce) {
+  MakeFile("one.bmp");
+  ScanDirectory(state_, "*.bmp");
+  state_.list.At(2).marked = true;
+  state_.marked_count = 1;
+
+  FreeDirList(state_);
+  EXPECT_FALSE(state_.list.built);
+  EXPECT_EQ(state_.list.EntryCount(), 0u);
+  EXPECT_EQ(state_.marked_count, 0u);
+
+  // The second call finds no list and leaves the count alone.
+  state_.marked_count = 5;
+  FreeDirList(state_);
+  EXPECT_FALSE(state_.list.built);
+  EXPECT_EQ(state_.marked_count, 5u);
+
+  // After a release the next scan reads the directory afresh.
+  MakeFile("two.bmp");
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(Names(state_),
+            (std::vector<std::string>{"..", "one.bmp", "two.bmp"}));
+}
+
+// A built list can be empty (the root with nothing matching would be); it
+// counts as built and releases like any other.
+TEST_F(DirListingTest, FreeDirListOnABuiltEmptyList) {
+  state_.list.built = true;
+  state_.marked_count = 2;
+  FreeDirList(state_);
+  EXPECT_FALSE(state_.list.built);
+  EXPECT_EQ(state_.list.EntryCount(), 0u);
+  EXPECT_EQ(state_.marked_count, 0u);
+}
+
+}  // namespace
+}  // namespace morvane::selector
