@@ -112,6 +112,16 @@ DecodedChar DecodeUtf8(std::string_view text, std::size_t position) {
   return {value, length};
 }
 
+std::u32string DecodeUtf8Text(std::string_view text) {
+  std::u32string characters;
+  for (std::size_t position = 0; position < text.size();) {
+    const DecodedChar decoded = DecodeUtf8(text, position);
+    characters += decoded.character;
+    position += decoded.length;
+  }
+  return characters;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -23,6 +23,9 @@ struct DecodedChar {
 // replacement character.
 DecodedChar DecodeUtf8(std::string_view text, std::size_t position);
 
+// All characters of `text`, decoded as DecodeUtf8 does.
+std::u32string DecodeUtf8Text(std::string_view text);
+
 // Appends the UTF-8 form of `character` (a valid scalar value) to `out`.
 void AppendUtf8(std::string& out, char32_t character);
 

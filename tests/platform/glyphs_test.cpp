@@ -81,6 +81,14 @@ TEST(Utf8, DecodesFromAPositionInsideTheText) {
   EXPECT_EQ(DecodeUtf8(text, 2).length, 1u);
 }
 
+TEST(Utf8, DecodesAWholeText) {
+  EXPECT_EQ(DecodeUtf8Text("e\u0301\u6F22\xFF"
+                           "a"),
+            (std::u32string{U'e', U'\u0301', U'\u6F22', kReplacementCharacter,
+                            U'a'}));
+  EXPECT_EQ(DecodeUtf8Text(""), std::u32string{});
+}
+
 TEST(CharWidth, DoesNotDependOnTheProcessLocale) {
   // In the "C" locale wcwidth knows no character beyond ASCII; the widths
   // must still be those a UTF-8 terminal uses.
