@@ -1,0 +1,251 @@
+#include "selector/file_selector.hpp"
+
+#include "platform/display_text.hpp"
+#include "platform/io_status.hpp"
+#include "platform/paths.hpp"
+#include "selector/dir_listing.hpp"
+#include "selector/list_moves.hpp"
+#include "selector/marked_queue.hpp"
+#include "selector/marking.hpp"
+
+namespace morvane::selector {
+namespace {
+
+constexpr std::string_view kColumnLine = "\u2502";
+
+// Colour numbers of the selector's attributes: 0x1B for the frame and the
+// ordinary rows, 0x31 for the bar, yellow for marked rows (0x1E, 0x3E).
+constexpr int kBlue = 1;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string BorderRow(std::string_view left, std::string_view fill,
+                      std::string_view right) {
+  return std::string(left) + Repeat(fill, 78) + std::string(right);
+}
+
+void Write(platform::Console& console, std::string_view text) {
+  console.WriteText(text);
+  platform::CheckIo(console.Io());
+}
+
+void WriteNumber(platform::Console& console, std::size_t number) {
+  console.WriteNumber(static_cast<std::int64_t>(number));
+  platform::CheckIo(console.Io());
+}
+
+void SetListColours(platform::Console& console) {
+  console.SetBackground(kBlue);
+  console.SetForeground(kLightCyan);
+}
+
+void SetBarColours(platform::Console& console) {
+  // The console keeps three bits of the background, so 11 gives cyan.
+  console.SetBackground(kLightCyan);
+  console.SetForeground(kBlue);
+}
+
+int ListRowsOnScreen(const SelectorState& state) {
+  return static_cast<int>(state.list_rows);
+}
+
+void ApplyMove(SelectorState& state, platform::Console& console,
+               MoveOutcome (*move)(std::size_t, std::size_t, ListView)) {
+  const MoveOutcome outcome =
+      move(state.list.EntryCount(), state.list_rows,
+           ListView{state.cursor_index, state.top_index});
+  state.cursor_index = outcome.view.cursor_index;
+  state.top_index = outcome.view.top_index;
+  if (outcome.redraw) DrawList(state, console);
+}
+
+// Enter or Space: open the directory under the bar, or make the choice.
+bool OpenOrChoose(SelectorState& state, platform::Console& console,
+                  std::string_view mask, ChosenFile& chosen) {
+  if (state.cursor_index < 1 || state.cursor_index > state.list.EntryCount()) {
+    return false;
+  }
+  const DirEntry& entry = state.list.At(state.cursor_index);
+  if (entry.IsDirectory()) {
+    // A directory that cannot be entered changes nothing and says nothing.
+    if (!platform::SetCurrentDirectory(entry.name)) return false;
+    FreeDirList(state);
+    ScanDirectory(state, mask);
+    state.cursor_index = 1;
+    state.top_index = 1;
+    state.handed_out_count = 0;
+    DrawList(state, console);
+    return false;
+  }
+  HandOutFirstChosenFile(state, chosen);
+  return true;
+}
+
+}  // namespace
+
+std::string EntryRowText(const DirEntry& entry) {
+  std::string row =
+      platform::FitToCells(platform::ShowableText(entry.name), kNameCells);
+  row += kColumnLine;
+  row += entry.size_or_type;
+  row += kColumnLine;
+  row += entry.date;
+  row += kColumnLine;
+  row += entry.time;
+  return row;
+}
+
+std::string BlankRowText() {
+  std::string row(kNameCells, ' ');
+  row += kColumnLine;
+  row += std::string(10, ' ');
+  row += kColumnLine;
+  row += std::string(10, ' ');
+  row += kColumnLine;
+  row += std::string(7, ' ');
+  return row;
+}
+
+void DrawFrame(const SelectorState& state, platform::Console& console) {
+  SetListColours(console);
+  const int rows = ListRowsOnScreen(state);
+  console.MoveCursor(1, 1);
+  Write(console, BorderRow("\u2554", "\u2550", "\u2557"));
+  console.MoveCursor(1, 2);
+  Write(console, BorderRow("\u2551", " ", "\u2551"));
+  console.MoveCursor(1, 3);
+  Write(console, BorderRow("\u2551", "\u2500", "\u2551"));
+  const std::string side = BorderRow("\u2551", " ", "\u2551");
+  for (int row = 4; row <= rows + 3; ++row) {
+    console.MoveCursor(1, row);
+    Write(console, side);
+  }
+  console.MoveCursor(1, rows + 4);
+  Write(console, BorderRow("\u255A", "\u2550", "\u255D"));
+}
+
+void DrawList(const SelectorState& state, platform::Console& console) {
+  console.HideCursor();
+  SetListColours(console);
+  console.MoveCursor(3, 2);
+  Write(console, "Select file :");
+  console.MoveCursor(25, 2);
+  Write(console, "Items : ");
+  WriteNumber(console, state.list.EntryCount());
+  Write(console, "   ");
+
+  const std::size_t count = state.list.EntryCount();
+  const std::string blank = BlankRowText();
+  for (int r = 0; r < ListRowsOnScreen(state); ++r) {
+    const std::size_t position = state.top_index + static_cast<std::size_t>(r);
+    if (position >= 1 && position <= count) {
+      const DirEntry& entry = state.list.At(position);
+      if (position == state.cursor_index) {
+        SetBarColours(console);
+      } else {
+        SetListColours(console);
+      }
+      if (entry.marked) console.SetForeground(kYellow);
+      console.MoveCursor(3, r + 4);
+      Write(console, EntryRowText(entry));
+    } else {
+      SetListColours(console);
+      console.MoveCursor(3, r + 4);
+      Write(console, blank);
+    }
+  }
+
+  SetListColours(console);
+  console.MoveCursor(41, 2);
+  Write(console, "Selected : ");
+  WriteNumber(console, state.marked_count);
+  Write(console, "   ");
+}
+
+bool HandleSelectorKey(SelectorState& state, platform::Console& console,
+                       std::string_view mask, ui::KeyCode key,
+                       ChosenFile& chosen) {
+  switch (key) {
+    case ui::kKeyEnter:
+    case ui::kKeySpace:
+      return OpenOrChoose(state, console, mask, chosen);
+    case ui::kKeyEsc:
+      ClearMarks(state);
+      state.handed_out_count = 0;
+      return true;
+    case ui::kKeyStar:
+      InvertMarks(state);
+      DrawList(state, console);
+      return false;
+    case ui::kKeyPlus:
+      MarkAllFiles(state);
+      DrawList(state, console);
+      return false;
+    case ui::kKeyMinus:
+      ClearMarks(state);
+      DrawList(state, console);
+      return false;
+    case ui::kKeyHome:
+      ApplyMove(state, console, MoveFirst);
+      return false;
+    case ui::kKeyUp:
+      ApplyMove(state, console, MoveUp);
+      return false;
+    case ui::kKeyPgUp:
+      ApplyMove(state, console, MovePageUp);
+      return false;
+    case ui::kKeyEnd:
+      ApplyMove(state, console, MoveLast);
+      return false;
+    case ui::kKeyDown:
+      ApplyMove(state, console, MoveDown);
+      return false;
+    case ui::kKeyPgDn:
+      ApplyMove(state, console, MovePageDown);
+      return false;
+    case ui::kKeyInsert:
+      ToggleMark(state);
+      DrawList(state, console);
+      ApplyMove(state, console, MoveDown);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void RunFileSelector(SelectorState& state, platform::Console& console,
+                     std::string_view mask, ChosenFile& chosen) {
+  // The selector's own copy: the caller's text need not outlive the
+  // directory changes that rescan with it.
+  const std::string own_mask(mask);
+  chosen = ChosenFile{};
+  state.cursor_index = 1;
+  state.top_index = 1;
+  state.marked_count = 0;
+  state.handed_out_count = 0;
+  SetListColours(console);
+
+  if (!state.list.built) {
+    ScanDirectory(state, own_mask);
+  } else {
+    ClearMarks(state);
+  }
+
+  if (state.list.EntryCount() != 0) {
+    DrawFrame(state, console);
+    DrawList(state, console);
+    while (!HandleSelectorKey(state, console, own_mask, ui::WaitKey(console),
+                              chosen)) {
+    }
+  }
+  console.SetBackground(0);
+  console.SetForeground(7);
+}
+
+}  // namespace morvane::selector

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.hpp"
+#include "selector/dir_list.hpp"
+#include "ui/key_codes.hpp"
+
+namespace morvane::selector {
+
+// Width of the name column, in screen cells.
+inline constexpr int kNameCells = 47;
+
+// The program's main screen: the framed list of the current directory, on
+// rows 1 to list_rows + 4 of a console whose window is the whole screen. The
+// user moves the bar, marks files and enters directories until Esc (a cancel:
+// state.marked_count is 0) or Enter or Space on a file (a choice:
+// state.marked_count is the number of chosen files and `chosen` describes the
+// first). An empty list returns at once with a cancel and draws nothing. The
+// colours are light grey on black on return.
+void RunFileSelector(SelectorState& state, platform::Console& console,
+                     std::string_view mask, ChosenFile& chosen);
+
+// One key's effect while the selector runs; true when it ends the selector.
+// Keys the selector does not use change and draw nothing.
+bool HandleSelectorKey(SelectorState& state, platform::Console& console,
+                       std::string_view mask, ui::KeyCode key,
+                       ChosenFile& chosen);
+
+// The frame: the borders, the title row and the empty list rows.
+void DrawFrame(const SelectorState& state, platform::Console& console);
+
+// The title row's texts and every list row, from state.top_index.
+void DrawList(const SelectorState& state, platform::Console& console);
+
+// The 76-character row that shows an entry: the name fitted to 47 cells, then
+// the size, date and time columns, each after a "│". No character of the name
+// can act as a control.
+std::string EntryRowText(const DirEntry& entry);
+
+// The 77-character row below the end of the list, which carries the column
+// lines down to the bottom border.
+std::string BlankRowText();
+
+}  // namespace morvane::selector
