@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,26 @@ inline std::vector<std::uint8_t> MakeBitmap(const Picture& picture,
     out.resize(static_cast<std::size_t>(options.length), 0xEE);
   }
   return out;
+}
+
+// The screen image a picture becomes: a set bit for each dark pixel.
+inline app::ScreenImage ScreenOfPicture(const Picture& picture) {
+  app::ScreenImage screen{};
+  for (int y = 0; y < 192; ++y) {
+    const std::size_t line = app::ScreenLineOffset(static_cast<std::size_t>(y));
+    for (int x = 0; x < 256; ++x) {
+      if (picture.At(x, y)) {
+        screen[line + static_cast<std::size_t>(x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return screen;
+}
+
+// Bytes as a string, as files are written and read in tests.
+inline std::string AsText(std::span<const std::uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace morvane::testing

@@ -1,0 +1,356 @@
+#include "app/file_conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/io_status.hpp"
+#include "selector/dir_list.hpp"
+#include "support/child_process.hpp"
+#include "support/scripted_keys.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
+#include "test_bitmaps.hpp"
+#include "ui/key_codes.hpp"
+
+namespace morvane::app {
+namespace {
+
+using platform::FatalError;
+using testing::AsText;
+using testing::AsymmetricPicture;
+using testing::BitmapOptions;
+using testing::MakeBitmap;
+using testing::Picture;
+using testing::ReadFile;
+using testing::ScreenOfPicture;
+using testing::ScriptExhausted;
+using testing::TempDir;
+using testing::TestConsole;
+
+constexpr std::string_view kRejected =
+    "The source file is not 256x192 monochrome.";
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// An attribute map of `count` cells that all have `hex`.
+std::string Repeated(std::string_view hex, std::size_t count) {
+  std::string map;
+  for (std::size_t i = 0; i < count; ++i) map += hex;
+  return map;
+}
+
+std::string Bitmap(const BitmapOptions& options = {}) {
+  return AsText(MakeBitmap(AsymmetricPicture(), options));
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(count, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') bytes[0] = 'b';
+  return bytes;
+}
+
+// The screen file the raw rule makes of a source: its bytes 62 to 6205.
+std::string RawScreen(const std::string& bytes) {
+  SourceImage source;
+  std::copy_n(bytes.begin(), source.size(), source.begin());
+  ScreenImage screen;
+  ConvertScreen(source, screen);
+  return AsText(screen);
+}
+
+class ConvertChosenFileTest : public ::testing::Test {
+ protected:
+  selector::ChosenFile Chosen(const std::string& name, const std::string& ext) {
+    return {dir_.path() + "/", name, ext};
+  }
+  // Runs one conversion on a console of `rows` rows.
+  void Convert(TestConsole& console, std::size_t rows, const std::string& name,
+               const std::string& ext) {
+    ConvertChosenFile(console.console, rows, Chosen(name, ext));
+  }
+  // The five rows of the message window, trailing blanks dropped.
+  std::vector<std::string> WindowRows(const TestConsole& console, int rows) {
+    std::vector<std::string> text;
+    for (int row = rows - 4; row <= rows; ++row) {
+      text.push_back(TrimRight(console.Row(row)));
+    }
+    return text;
+  }
+
+  TempDir dir_;
+};
+
+// The message window's lines and colours, at both screen heights, and that
+// nothing outside the window is touched.
+TEST_F(ConvertChosenFileTest, AcceptedFileShowsItsFourLinesInLightGrey) {
+  for (const std::uint16_t mode :
+       {platform::kScreenMode25Rows, platform::kScreenMode50Rows}) {
+    const int rows = mode == platform::kScreenMode25Rows ? 25 : 50;
+    TestConsole console(mode);
+    // Something above the window that must stay, and old lines in it that
+    // must go; the selector leaves the colours at light grey on black.
+    console.console.SetForeground(14);
+    for (int row = 1; row <= rows; ++row) {
+      console.console.MoveCursor(1, row);
+      console.console.WriteText("OLD");
+    }
+    console.console.SetForeground(7);
+    dir_.Write("LOGO.BMP", Bitmap());
+
+    Convert(console, static_cast<std::size_t>(rows), "LOGO", ".BMP");
+
+    EXPECT_EQ(WindowRows(console, rows),
+              (std::vector<std::string>{"File : LOGO.BMP", "Converting",
+                                        "Saving : LOGO.scr",
+                                        "Succesfully completed.", ""}))
+        << rows << " rows";
+    for (int row = rows - 4; row <= rows; ++row) {
+      EXPECT_EQ(console.AttrMap(row), Repeated("07", 80)) << "row " << row;
+    }
+    EXPECT_EQ(TrimRight(console.Row(rows - 5)), "OLD");
+    EXPECT_EQ(console.console.Screen().Attribute(), 0x07);
+    EXPECT_EQ(console.console.Screen().WindowTop(), rows - 4);
+    EXPECT_EQ(console.console.Screen().WindowBottom(), rows);
+    EXPECT_EQ(console.console.Screen().CursorRow(), 5);
+    EXPECT_EQ(console.console.Screen().CursorColumn(), 1);
+    EXPECT_EQ(console.keys.Waits(), 0) << "an accepted file has no pause";
+    EXPECT_EQ(ReadFile(dir_.Join("LOGO.scr")),
+              AsText(ScreenOfPicture(AsymmetricPicture())));
+  }
+}
+
+TEST_F(ConvertChosenFileTest, RejectedFileShowsTheRedLineTheCountAndPauses) {
+  for (const std::uint16_t mode :
+       {platform::kScreenMode25Rows, platform::kScreenMode50Rows}) {
+    const int rows = mode == platform::kScreenMode25Rows ? 25 : 50;
+    TestConsole console(mode);
+    console.keys.Add('x');
+    dir_.Write("BAD.BMP", std::string(12412, '\0'));
+
+    Convert(console, static_cast<std::size_t>(rows), "BAD", ".BMP");
+
+    EXPECT_EQ(
+        WindowRows(console, rows),
+        (std::vector<std::string>{"File : BAD.BMP", std::string(kRejected), "2",
+                                  "Press any key.", ""}));
+    EXPECT_EQ(console.AttrMap(rows - 3),
+              Repeated("0C", kRejected.size()) +
+                  Repeated("07", 80 - kRejected.size()));
+    EXPECT_EQ(console.AttrMap(rows - 2, 1, 1), "07");
+    EXPECT_EQ(console.AttrMap(rows - 1, 1, 14), Repeated("07", 14));
+    EXPECT_EQ(console.keys.Remaining(), 0u) << "the pause takes the key";
+    EXPECT_EQ(console.console.Screen().Attribute(), 0x07);
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"BAD.BMP"});
+  }
+}
+
+TEST_F(ConvertChosenFileTest, PauseConsumesAnExtendedKeyWhole) {
+  dir_.Write("A.BMP", std::string(100, 'a'));
+  dir_.Write("B.BMP", std::string(100, 'b'));
+  for (const platform::PcKey arrow :
+       {platform::PcKey{0, 0x48}, platform::PcKey{0xE0, 0x50}}) {
+    TestConsole console;
+    console.keys.AddRaw(arrow);
+    Convert(console, 25, "A", ".BMP");
+    EXPECT_EQ(console.keys.Remaining(), 0u);
+    // Nothing of the arrow is left: the next rejected file waits for a new
+    // key, and here the script has none.
+    EXPECT_THROW(Convert(console, 25, "B", ".BMP"), ScriptExhausted);
+    EXPECT_EQ(TrimRight(console.Row(21)), "File : B.BMP");
+    EXPECT_EQ(TrimRight(console.Row(24)), "Press any key.");
+  }
+  TestConsole console;
+  console.keys.Add({ui::kKeyLeft, 'n'});
+  Convert(console, 25, "A", ".BMP");
+  Convert(console, 25, "B", ".BMP");
+  EXPECT_EQ(console.keys.Remaining(), 0u);
+  EXPECT_EQ(console.keys.Waits(), 2);
+}
+
+// Every kind of bad and good input the run meets, by its outcome.
+TEST_F(ConvertChosenFileTest, BadInputTable) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    // The record count shown, or -1 when the file is converted.
+    int rejected_count;
+    // For a converted file: its screen file.
+    std::string screen;
+  };
+  const std::string expected = AsText(ScreenOfPicture(AsymmetricPicture()));
+  const std::string zeros(6206, '\0');
+  const std::string random = RandomBytes(9000, 5);
+  std::vector<Case> cases = {
+      {"6205 bytes", std::string(6205, 'x'), 0, ""},
+      {"empty", "", 0, ""},
+      {"12412 bytes", std::string(12412, 'x'), 2, ""},
+      {"62060 bytes", std::string(62060, 'x'), 10, ""},
+      {"512 x 96", Bitmap({.width = 512, .height = 96}), 1, ""},
+      {"4-bit", Bitmap({.bits_per_pixel = 4}), 1, ""},
+      {"compressed", Bitmap({.compression = 1}), 1, ""},
+      {"pixel offset past the end", Bitmap({.pixel_offset_field = 63}), 1, ""},
+      {"6206 zeros", zeros, -1, RawScreen(zeros)},
+      {"random bytes without BM", random, -1, RawScreen(random)},
+  };
+  for (const std::uint32_t info_size : {40u, 108u, 124u}) {
+    for (const std::int32_t height : {192, -192}) {
+      for (const bool white_first : {false, true}) {
+        cases.push_back({"header " + std::to_string(info_size) + " height " +
+                             std::to_string(height) +
+                             (white_first ? " white" : " black") + " first",
+                         Bitmap({.info_size = info_size,
+                                 .height = height,
+                                 .white_first = white_first}),
+                         -1, expected});
+      }
+    }
+  }
+
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("PIC.bmp", c.bytes);
+    TestConsole console;
+    console.keys.Add('k');
+    ConvertChosenFile(console.console, 25, {dir.path() + "/", "PIC", ".bmp"});
+    if (c.rejected_count >= 0) {
+      EXPECT_EQ(TrimRight(console.Row(22)), kRejected) << c.what;
+      EXPECT_EQ(TrimRight(console.Row(23)), std::to_string(c.rejected_count))
+          << c.what;
+      EXPECT_EQ(console.keys.Remaining(), 0u) << c.what;
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"PIC.bmp"}) << c.what;
+    } else {
+      EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.") << c.what;
+      EXPECT_EQ(console.keys.Remaining(), 1u) << c.what;
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"PIC.bmp", "PIC.scr"}))
+          << c.what;
+      EXPECT_EQ(ReadFile(dir.Join("PIC.scr")), c.screen) << c.what;
+    }
+  }
+}
+
+TEST_F(ConvertChosenFileTest,
+       ExistingScreenFileIsReplacedOnlyForAnAcceptedSource) {
+  const std::string old_screen(6144, '\x55');
+  dir_.Write("GOOD.BMP", Bitmap());
+  dir_.Write("GOOD.scr", old_screen);
+  dir_.Write("SHORT.BMP", std::string(6205, '\0'));
+  dir_.Write("SHORT.scr", old_screen);
+  dir_.Write("ODD.BMP", Bitmap({.bits_per_pixel = 4}));
+  dir_.Write("ODD.scr", old_screen);
+  TestConsole console;
+  console.keys.Add({'1', '2'});
+  Convert(console, 25, "GOOD", ".BMP");
+  Convert(console, 25, "SHORT", ".BMP");
+  Convert(console, 25, "ODD", ".BMP");
+  EXPECT_EQ(ReadFile(dir_.Join("GOOD.scr")),
+            AsText(ScreenOfPicture(AsymmetricPicture())));
+  EXPECT_EQ(ReadFile(dir_.Join("SHORT.scr")), old_screen);
+  EXPECT_EQ(ReadFile(dir_.Join("ODD.scr")), old_screen);
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"GOOD.BMP", "GOOD.scr", "ODD.BMP",
+                                      "ODD.scr", "SHORT.BMP", "SHORT.scr"}));
+}
+
+TEST_F(ConvertChosenFileTest, MissingSourceIsFatalAfterTheFileLine) {
+  TestConsole console;
+  try {
+    Convert(console, 25, "GONE", ".BMP");
+    FAIL() << "no fatal error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), platform::kIoFileNotFound);
+    EXPECT_EQ(error.message(), "File not found");
+    EXPECT_EQ(error.path(), dir_.Join("GONE.BMP"));
+  }
+  EXPECT_EQ(TrimRight(console.Row(21)), "File : GONE.BMP");
+  EXPECT_EQ(TrimRight(console.Row(22)), "");
+  EXPECT_FALSE(console.io.Pending());
+  EXPECT_TRUE(dir_.Names().empty());
+}
+
+// A name with control characters shows them as glyphs; none of them moves
+// the cursor, so the lines stay one to a row.
+TEST_F(ConvertChosenFileTest, ControlCharactersInANameNeverAct) {
+  const std::string name = "A\nB\rC\x1B[2J\bD\x07";
+  dir_.Write(name + ".bmp", Bitmap());
+  TestConsole console;
+  Convert(console, 25, name, ".bmp");
+  EXPECT_EQ(TrimRight(console.Row(22)), "Converting");
+  EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
+  const std::string row = console.Row(21);
+  EXPECT_EQ(row.find('\n'), std::string::npos);
+  EXPECT_EQ(row.find('\x1B'), std::string::npos);
+  EXPECT_EQ(console.console.Screen().TakeBells(), 0);
+  EXPECT_EQ(ReadFile(dir_.Join(name + ".scr")),
+            AsText(ScreenOfPicture(AsymmetricPicture())));
+}
+
+// Paths are joined whole: a path far beyond 255 characters converts.
+TEST_F(ConvertChosenFileTest, LongPathsAndNamesAreNeverCut) {
+  std::string relative;
+  for (int i = 0; i < 6; ++i) {
+    relative += (i ? "/" : "") + std::string(60, static_cast<char>('a' + i));
+    dir_.MakeDir(relative);
+  }
+  const std::string name(200, 'N');
+  dir_.Write(relative + "/" + name + ".bmp", Bitmap());
+  TestConsole console;
+  ConvertChosenFile(console.console, 25,
+                    {dir_.Join(relative) + "/", name, ".bmp"});
+  EXPECT_EQ(ReadFile(dir_.Join(relative + "/" + name + ".scr")),
+            AsText(ScreenOfPicture(AsymmetricPicture())));
+  // The long lines wrap and the window scrolls: the last line sits just
+  // above the cursor's row.
+  EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
+}
+
+// Root ignores permission bits, so these run as an unprivileged user.
+TEST_F(ConvertChosenFileTest, ReadOnlySourceConverts) {
+  dir_.Write("RO.BMP", Bitmap(), 0444);
+  dir_.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
+  const int status = testing::RunInChild([&] {
+    if (!testing::BecomeUser(testing::kNobodyUid, testing::kNobodyGid)) {
+      return 3;
+    }
+    TestConsole console;
+    ConvertChosenFile(console.console, 25, Chosen("RO", ".BMP"));
+    return TrimRight(console.Row(24)) == "Succesfully completed." ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir_.Join("RO.scr")),
+            AsText(ScreenOfPicture(AsymmetricPicture())));
+}
+
+TEST_F(ConvertChosenFileTest, ReadOnlyScreenFileIsFatalAndKeepsItsContent) {
+  const std::string old_screen(6144, '\x33');
+  dir_.Write("P.BMP", Bitmap());
+  dir_.Write("P.scr", old_screen, 0444);
+  dir_.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
+  const int status = testing::RunInChild([&] {
+    if (!testing::BecomeUser(testing::kNobodyUid, testing::kNobodyGid)) {
+      return 3;
+    }
+    TestConsole console;
+    try {
+      ConvertChosenFile(console.console, 25, Chosen("P", ".BMP"));
+    } catch (const FatalError& error) {
+      // No success line before the failure.
+      if (TrimRight(console.Row(24)) == "Succesfully completed.") return 4;
+      return error.code() == platform::kIoAccessDenied ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir_.Join("P.scr")), old_screen);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"P.BMP", "P.scr"}));
+}
+
+}  // namespace
+}  // namespace morvane::app
