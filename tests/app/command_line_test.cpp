@@ -40,7 +40,7 @@ struct Result {
   std::string err;
 };
 
-Result Run(const std::vector<std::string>& args) {
+Result RunInProcess(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunCommandLine(args, out, err);
   return {status, out.str(), err.str()};
@@ -66,7 +66,7 @@ TEST_F(CommandLineTest, ConvertsEachFileBesideItWithItsProgressLines) {
   const std::string a = dir_.Write("A.BMP", Bitmap());
   dir_.MakeDir("sub");
   const std::string b = dir_.Write("sub/b.bmp", Bitmap({.height = -192}));
-  const Result result = Run({a, b});
+  const Result result = RunInProcess({a, b});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, ConvertedLines(a, dir_.Join("A.scr")) +
                             ConvertedLines(b, dir_.Join("sub/b.scr")));
@@ -78,7 +78,7 @@ TEST_F(CommandLineTest, ConvertsEachFileBesideItWithItsProgressLines) {
 TEST_F(CommandLineTest, TheFileLineShowsThePathAsGiven) {
   dir_.Write("logo.bmp", Bitmap());
   testing::CurrentDirectory here(dir_.path());
-  const Result result = Run({"./logo.bmp", "logo.bmp"});
+  const Result result = RunInProcess({"./logo.bmp", "logo.bmp"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, ConvertedLines("./logo.bmp", "./logo.scr") +
                             ConvertedLines("logo.bmp", "logo.scr"));
@@ -86,7 +86,7 @@ TEST_F(CommandLineTest, TheFileLineShowsThePathAsGiven) {
 
 TEST_F(CommandLineTest, AttributesMakeThePlainScreenOf6912Bytes) {
   const std::string path = dir_.Write("p.bmp", Bitmap());
-  const Result result = Run({"--attributes", path});
+  const Result result = RunInProcess({"--attributes", path});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(dir_.Join("p.scr")),
             ExpectedScreen() + std::string(768, '\x38'));
@@ -96,7 +96,7 @@ TEST_F(CommandLineTest, QuietPrintsOnlyProblems) {
   const std::string good = dir_.Write("good.bmp", Bitmap());
   const std::string bad = dir_.Write("bad.bmp", std::string(100, 'x'));
   const std::string missing = dir_.Join("missing.bmp");
-  const Result result = Run({"--quiet", good, bad, missing});
+  const Result result = RunInProcess({"--quiet", good, bad, missing});
   EXPECT_EQ(result.status, 1);
   // A rejected file is named, or its lines could not be told apart.
   EXPECT_EQ(result.out,
@@ -127,7 +127,7 @@ TEST_F(CommandLineTest, RejectedFilesPrintTheirCountAndTheRunGoesOn) {
     const std::string bad = dir.Write("bad.bmp", c.bytes);
     dir.Write("bad.scr", "old");
     const std::string good = dir.Write("good.bmp", Bitmap());
-    const Result result = Run({bad, good});
+    const Result result = RunInProcess({bad, good});
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_EQ(result.out,
               Lines({"File : " + bad,
@@ -141,7 +141,7 @@ TEST_F(CommandLineTest, RejectedFilesPrintTheirCountAndTheRunGoesOn) {
 
 TEST_F(CommandLineTest, RawSourcesConvert) {
   const std::string zeros = dir_.Write("zeros.bmp", std::string(6206, '\0'));
-  const Result result = Run({zeros});
+  const Result result = RunInProcess({zeros});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(dir_.Join("zeros.scr")), std::string(6144, '\xFF'));
 }
@@ -150,7 +150,7 @@ TEST_F(CommandLineTest, UnreadableFilesGetOneErrorLineEach) {
   const std::string missing = dir_.Join("missing.bmp");
   const std::string in_missing_dir = dir_.Join("nodir/x.bmp");
   const std::string good = dir_.Write("good.bmp", Bitmap());
-  const Result result = Run({missing, in_missing_dir, good});
+  const Result result = RunInProcess({missing, in_missing_dir, good});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "morvane: " + missing + ": File not found\n" +
                             "morvane: " + in_missing_dir +
@@ -171,7 +171,7 @@ TEST_F(CommandLineTest, AFileWhoseOutputIsItselfIsRefused) {
   ASSERT_EQ(link(dir_.Join("z.scr").c_str(), dir_.Join("z.bmp").c_str()), 0);
   for (const std::string& path :
        {scr, dir_.Join("y.bmp"), dir_.Join("z.bmp")}) {
-    const Result result = Run({path});
+    const Result result = RunInProcess({path});
     EXPECT_EQ(result.status, 1) << path;
     EXPECT_EQ(result.out, "") << path;
     EXPECT_EQ(result.err, "morvane: " + path +
@@ -208,7 +208,7 @@ TEST_F(CommandLineTest, AnyNameConverts) {
   testing::CurrentDirectory here(dir_.path());
   for (const Case& c : kCases) {
     dir_.Write(c.source, Bitmap());
-    const Result result = Run({"--", c.source});
+    const Result result = RunInProcess({"--", c.source});
     EXPECT_EQ(result.status, 0) << c.source << result.err;
     EXPECT_EQ(result.out, ConvertedLines(c.source, c.screen)) << c.source;
     EXPECT_EQ(ReadFile(dir_.Join(c.screen)), ExpectedScreen()) << c.source;
@@ -218,7 +218,7 @@ TEST_F(CommandLineTest, AnyNameConverts) {
 TEST_F(CommandLineTest, NamesArePrintedSoTheyCannotActOnATerminal) {
   const std::string name = "evil\x1B]0;title\x07\n.bmp";
   const std::string path = dir_.Write(name, Bitmap());
-  const Result result = Run({path});
+  const Result result = RunInProcess({path});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
   EXPECT_EQ(result.out.find('\x07'), std::string::npos);
@@ -235,13 +235,13 @@ TEST_F(CommandLineTest, UsageErrors) {
       {"--attributes"},       {"--"},       {"--quiet", "--attributes", "--"},
   };
   for (const auto& args : kCases) {
-    const Result result = Run(args);
+    const Result result = RunInProcess(args);
     EXPECT_EQ(result.status, 2) << args.front();
     EXPECT_EQ(result.out, "") << args.front();
     EXPECT_NE(result.err.find("Try 'morvane --help'"), std::string::npos)
         << args.front();
   }
-  EXPECT_EQ(Run({"--frobnicate", file}).err,
+  EXPECT_EQ(RunInProcess({"--frobnicate", file}).err,
             "morvane: unknown option: --frobnicate\n"
             "Try 'morvane --help' for more information.\n");
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"f.bmp"});
@@ -299,7 +299,7 @@ TEST_F(CommandLineTest, ADirectoryWhereTheScreenFileWouldGo) {
   const std::string source = dir_.Write("d.bmp", Bitmap());
   dir_.MakeDir("d.scr");
   dir_.Write("d.scr/keep", "kept");
-  const Result result = Run({source});
+  const Result result = RunInProcess({source});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "morvane: " + dir_.Join("d.scr") + ": Access denied\n");
   EXPECT_EQ(ReadFile(dir_.Join("d.scr/keep")), "kept");
