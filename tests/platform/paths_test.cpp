@@ -71,19 +71,25 @@ TEST(CurrentDirectoryPath, IsAbsoluteWithASlashOnlyAtTheRoot) {
 }
 
 TEST(CurrentDirectoryPath, GivesPathsLongerThanAnyFixedBuffer) {
-  TempDir temp;
-  // About 6,000 bytes, more than PATH_MAX, made one level at a time since
-  // no single path to it may be that long.
-  CurrentDirectory start(temp.path());
-  std::string expected = temp.path();
-  const std::string level(200, 'L');
-  for (int i = 0; i < 30; ++i) {
-    ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
-    ASSERT_TRUE(SetCurrentDirectory(level));
-    expected += "/" + level;
+  std::string top;
+  {
+    TempDir temp;
+    top = temp.path();
+    // About 6,000 bytes, more than PATH_MAX, made one level at a time since
+    // no single path to it may be that long.
+    CurrentDirectory start(temp.path());
+    std::string expected = temp.path();
+    const std::string level(200, 'L');
+    for (int i = 0; i < 30; ++i) {
+      ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
+      ASSERT_TRUE(SetCurrentDirectory(level));
+      expected += "/" + level;
+    }
+    EXPECT_GT(expected.size(), 4096u);
+    EXPECT_EQ(GetCurrentDirectory(), expected);
   }
-  EXPECT_GT(expected.size(), 4096u);
-  EXPECT_EQ(GetCurrentDirectory(), expected);
+  struct stat st {};
+  EXPECT_NE(lstat(top.c_str(), &st), 0) << "the deep test tree was left";
 }
 
 TEST(CurrentDirectoryPath, IsDotWhenTheDirectoryWasRemoved) {

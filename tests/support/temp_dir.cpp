@@ -18,41 +18,60 @@ namespace {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Removes a tree whatever its permissions: each directory is first made
-// readable and writable again.
-void RemoveTree(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* dir = opendir(path.c_str())) {
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    for (const std::string& name : names) RemoveTree(path + "/" + name);
-  }
-  rmdir(path.c_str());
-}
-
-void ChownTree(const std::string& path, uid_t uid, gid_t gid) {
-  if (lchown(path.c_str(), uid, gid) != 0) ThrowSystemError("lchown " + path);
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) ThrowSystemError("opendir " + path);
+// The names in an open directory, without "." and "..". Takes the descriptor.
+std::vector<std::string> NamesIn(int dir_fd) {
   std::vector<std::string> names;
+  DIR* dir = fdopendir(dir_fd);
+  if (dir == nullptr) {
+    close(dir_fd);
+    return names;
+  }
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
   closedir(dir);
-  for (const std::string& name : names) ChownTree(path + "/" + name, uid, gid);
+  return names;
+}
+
+// Removes `name` in the directory `parent_fd` with everything in it, whatever
+// the permissions tests left. Works relative to descriptors, so trees deeper
+// than the longest path a system call takes are removed too.
+void RemoveTreeAt(int parent_fd, const std::string& name) {
+  struct stat st {};
+  if (fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlinkat(parent_fd, name.c_str(), 0);
+    return;
+  }
+  fchmodat(parent_fd, name.c_str(), 0700, 0);
+  const int fd = openat(parent_fd, name.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    const int walk_fd = dup(fd);
+    for (const std::string& child : NamesIn(walk_fd)) RemoveTreeAt(fd, child);
+    close(fd);
+  }
+  unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
+}
+
+void ChownTreeAt(int parent_fd, const std::string& name, uid_t uid, gid_t gid) {
+  if (fchownat(parent_fd, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
+    ThrowSystemError("chown " + name);
+  }
+  struct stat st {};
+  if (fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return;
+  }
+  const int fd = openat(parent_fd, name.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) ThrowSystemError("open " + name);
+  const int walk_fd = dup(fd);
+  for (const std::string& child : NamesIn(walk_fd)) {
+    ChownTreeAt(fd, child, uid, gid);
+  }
+  close(fd);
 }
 
 }  // namespace
@@ -71,7 +90,7 @@ TempDir::TempDir() {
   std::free(real);
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() { RemoveTreeAt(AT_FDCWD, path_); }
 
 std::string TempDir::Join(std::string_view name) const {
   return path_ + "/" + std::string(name);
@@ -120,7 +139,9 @@ std::vector<std::string> TempDir::Names(std::string_view name) const {
   return names;
 }
 
-void TempDir::GiveTo(uid_t uid, gid_t gid) const { ChownTree(path_, uid, gid); }
+void TempDir::GiveTo(uid_t uid, gid_t gid) const {
+  ChownTreeAt(AT_FDCWD, path_, uid, gid);
+}
 
 std::string ReadFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
