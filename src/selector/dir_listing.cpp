@@ -53,6 +53,9 @@ void ScanDirectory(SelectorState& state, std::string_view mask) {
   list.entries.clear();
   ListDirectories(list);
   ListFiles(list, mask);
+  // Growth by doubling can leave almost half the array unused; the list lives
+  // while the selector shows it, so give the slack back once.
+  list.entries.shrink_to_fit();
   list.built = true;
 }
 
