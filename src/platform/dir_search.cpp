@@ -13,10 +13,6 @@
 namespace morvane::platform {
 namespace {
 
-// The search error once every entry has been handed out: DOS's "no more
-// files".
-constexpr int kNoMoreFiles = 18;
-
 // The attributes that keep an entry out of a search unless the mask names
 // them, as in a DOS search; read-only and archive never do.
 constexpr std::uint8_t kAttrNeedsMask =
@@ -200,7 +196,7 @@ int DirectorySearch::FindNextEntry(SearchRecord& record) {
     entries_.clear();
     entries_.shrink_to_fit();
     next_ = 0;
-    error_ = kNoMoreFiles;
+    error_ = kSearchNoMoreFiles;
     return error_;
   }
   record = std::move(entries_[next_++]);

@@ -29,14 +29,29 @@ struct SearchRecord {
 // "*.bmp" the names ending in ".bmp".
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
+// The search error once every entry has been handed out ("no more files").
+inline constexpr int kSearchNoMoreFiles = 18;
+
 // A search of the current directory. The directory is read whole when the
 // search starts: "." and ".." first (except in the root, and also when the
-// directory itself cannot be read), then the other entries by name, case
-// folded, then byte order.
+// directory itself cannot be read or was removed), then the other entries by
+// name, case folded, then byte order.
+//
+// Attributes: 0x10 for a directory or a link to one (size 0); 0x20 for a
+// regular file or a link to one; 0x02 for a name beginning with "." (not for
+// "." and ".." themselves); 0x01 when the permission bits deny the process
+// writing (never for root, which may write any file). An entry that cannot be
+// examined (a broken link) is a file (0x20) of size 0. Other kinds of file
+// (FIFOs, devices, sockets) have neither 0x10 nor 0x20.
+//
+// The attribute mask admits entries as a DOS search does: an entry with the
+// hidden, system or directory bit is yielded only when the mask has that bit
+// too; read-only and archive never keep an entry out. 0x3F admits all. The
+// pattern is matched against every name, "." and ".." included.
 class DirectorySearch {
  public:
   // Returns the search error: 0 when `record` was filled, else an error
-  // number, and the search is over.
+  // number (kSearchNoMoreFiles), and the search is over.
   int FindFirstEntry(std::string_view pattern, std::uint8_t attribute_mask,
                      SearchRecord& record);
   int FindNextEntry(SearchRecord& record);

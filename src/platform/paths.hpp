@@ -12,6 +12,10 @@ void SplitPath(std::string_view path, std::string& dir, std::string& name,
                std::string& ext);
 
 // The absolute path of the current directory; ends in "/" only at the root.
+// Paths of any length are given whole. When the current directory has no path
+// (it was removed), "." is given: paths made from it still lead into the
+// directory the process is in, where file operations fail with their own
+// error, and ".." still leads back up.
 std::string GetCurrentDirectory();
 
 // False on failure; no error is left pending.

@@ -304,7 +304,7 @@ TEST(DirectorySearch, EndsWithAnErrorAndStaysEnded) {
   EXPECT_EQ(search.SearchError(), 0);
   EXPECT_EQ(record.name, "only.bmp");
   EXPECT_NE(search.FindNextEntry(record), 0);
-  EXPECT_NE(search.SearchError(), 0);
+  EXPECT_EQ(search.SearchError(), kSearchNoMoreFiles);
   EXPECT_NE(search.FindNextEntry(record), 0);
 
   // A new search starts over.
