@@ -1,8 +1,26 @@
 #include "app/program_driver.hpp"
 
+#include <cstddef>
+
+#include "app/file_conversion.hpp"
 #include "platform/io_status.hpp"
+#include "selector/dir_listing.hpp"
+#include "selector/file_selector.hpp"
+#include "selector/marked_queue.hpp"
+#include "ui/yes_no_dialog.hpp"
 
 namespace morvane::app {
+namespace {
+
+constexpr std::string_view kMask = "*.bmp";
+constexpr std::string_view kQuitTitle = " Morvane ";
+constexpr std::string_view kQuitQuestion = "Do you want to quit this program ?";
+
+// The selector's frame takes all rows but the message window's five, and the
+// frame's own four rows.
+constexpr std::size_t kRowsBesideList = 9;
+
+}  // namespace
 
 std::array<std::string, 3> FarewellLines() {
   return {
@@ -12,6 +30,10 @@ std::array<std::string, 3> FarewellLines() {
       "2000.",
       "Nav\u0161tivte str\u00E1nku " + std::string(kAuthorAddress) + ".",
   };
+}
+
+std::size_t ScreenRowsFor(std::uint16_t screen_mode) {
+  return screen_mode == platform::kScreenMode25Rows ? 25 : 50;
 }
 
 void ShowFarewell(platform::Console& console) {
@@ -26,6 +48,39 @@ void ShowFarewell(platform::Console& console) {
     platform::CheckIo(console.Io());
   }
   console.SetForeground(7);
+}
+
+void RunProgramDriver(platform::Console& console,
+                      selector::SelectorState& state) {
+  const std::size_t screen_rows = ScreenRowsFor(console.ScreenMode());
+  const int last_row = static_cast<int>(screen_rows);
+  console.SetTextWindow(1, 1, 80, last_row);
+  console.SetForeground(7);
+  console.SetBackground(0);
+  console.ClearWindow();
+  console.HideCursor();
+  state.list_rows = screen_rows - kRowsBesideList;
+
+  selector::ChosenFile chosen;
+  bool quit_requested = false;
+  while (!quit_requested) {
+    selector::FreeDirList(state);
+    selector::ScanDirectory(state, kMask);
+    selector::RunFileSelector(state, console, kMask, chosen);
+    if (state.marked_count > 0) {
+      for (std::size_t files_left = state.marked_count; files_left > 0;
+           --files_left) {
+        ConvertChosenFile(console, screen_rows, chosen);
+        selector::NextMarkedFile(state, chosen);
+      }
+    } else {
+      quit_requested = ui::AskYesNo(console, kQuitTitle, kQuitQuestion);
+    }
+    // The conversion runs leave the message window in force, the dialog its
+    // box's window.
+    console.SetTextWindow(1, 1, 80, last_row);
+  }
+  ShowFarewell(console);
 }
 
 }  // namespace morvane::app

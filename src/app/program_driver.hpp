@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,9 @@ inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
 // Colours of the farewell lines: yellow, yellow, light cyan.
 inline constexpr std::array<int, 3> kFarewellColours = {14, 14, 11};
+
+// The number of text rows in use: 25 for the 25-row mode, 50 for any other.
+std::size_t ScreenRowsFor(std::uint16_t screen_mode);
 
 // The three farewell lines, without line ends.
 std::array<std::string, 3> FarewellLines();

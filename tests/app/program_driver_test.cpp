@@ -1,0 +1,353 @@
+#include "app/program_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/display_text.hpp"
+#include "platform/io_status.hpp"
+#include "selector/dir_list.hpp"
+#include "support/scripted_keys.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/key_codes.hpp"
+
+namespace morvane::app {
+namespace {
+
+using platform::TextScreen;
+
+// A scripted keyboard that keeps a picture of the screen at every wait, and
+// can run an action (change the directory tree) just before a given wait.
+class WatchingKeys : public platform::KeySource {
+ public:
+  void Add(std::uint16_t code) {
+    keys_.push_back({static_cast<std::uint8_t>(code & 0xFF),
+                     static_cast<std::uint8_t>(code >> 8)});
+  }
+  void Add(std::initializer_list<std::uint16_t> codes) {
+    for (std::uint16_t code : codes) Add(code);
+  }
+  void Watch(const TextScreen* screen) { screen_ = screen; }
+  void Before(int wait, std::function<void()> action) {
+    actions_[wait] = std::move(action);
+  }
+
+  bool KeyReady() override { return !keys_.empty(); }
+  platform::PcKey WaitForKey() override {
+    if (auto action = actions_.find(waits_); action != actions_.end()) {
+      action->second();
+    }
+    ++waits_;
+    std::vector<std::string> picture;
+    std::vector<std::vector<platform::TextAttribute>> colours;
+    for (int row = 1; row <= screen_->Rows(); ++row) {
+      picture.push_back(screen_->RowText(row));
+      colours.push_back(screen_->RowAttributes(row));
+    }
+    pictures_.push_back(std::move(picture));
+    attributes_.push_back(std::move(colours));
+    if (keys_.empty()) throw testing::ScriptExhausted();
+    const platform::PcKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  int Waits() const { return waits_; }
+  std::size_t Remaining() const { return keys_.size(); }
+  // Row `row` (1-based) as it was when wait `wait` (0-based) began.
+  const std::string& RowAt(int wait, int row) const {
+    return pictures_.at(wait).at(row - 1);
+  }
+  platform::TextAttribute AttrAt(int wait, int column, int row) const {
+    return attributes_.at(wait).at(row - 1).at(column - 1);
+  }
+
+ private:
+  const TextScreen* screen_ = nullptr;
+  std::deque<platform::PcKey> keys_;
+  std::map<int, std::function<void()>> actions_;
+  std::vector<std::vector<std::string>> pictures_;
+  std::vector<std::vector<std::vector<platform::TextAttribute>>> attributes_;
+  int waits_ = 0;
+};
+
+// `count` cells of a row's text from column `first` on. The rows read here
+// hold no wide characters, so a cell is one UTF-8 character.
+std::string Cells(const std::string& row, int first, int count) {
+  std::vector<std::string> cells;
+  for (std::size_t i = 0; i < row.size();) {
+    const unsigned char byte = static_cast<unsigned char>(row[i]);
+    const std::size_t length = byte < 0x80   ? 1
+                               : byte < 0xE0 ? 2
+                               : byte < 0xF0 ? 3
+                                             : 4;
+    cells.push_back(row.substr(i, length));
+    i += length;
+  }
+  std::string text;
+  for (int column = first; column < first + count; ++column) {
+    text += cells.at(static_cast<std::size_t>(column - 1));
+  }
+  return text;
+}
+
+// A 256 x 192 1-bit Windows bitmap, black index 0 and white index 1, whose
+// pixel rows hold a pattern that tells every row and byte apart.
+std::string MakeBitmap(std::uint8_t seed) {
+  std::string bmp;
+  const auto put16 = [&](std::uint16_t v) {
+    bmp += static_cast<char>(v & 0xFF);
+    bmp += static_cast<char>(v >> 8);
+  };
+  const auto put32 = [&](std::uint32_t v) {
+    put16(static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(static_cast<std::uint16_t>(v >> 16));
+  };
+  bmp += "BM";
+  put32(6206);
+  put32(0);
+  put32(62);
+  put32(40);
+  put32(256);
+  put32(192);
+  put16(1);
+  put16(1);
+  put32(0);
+  put32(6144);
+  put32(2835);
+  put32(2835);
+  put32(2);
+  put32(2);
+  bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
+  for (int i = 0; i < 6144; ++i) {
+    bmp += static_cast<char>((i * 7 + seed) & 0xFF);
+  }
+  return bmp;
+}
+
+// The screen file a bitmap must give: its top line first, in the display
+// file's interleaved order, black pixels as ink.
+std::string ExpectedScreen(const std::string& bmp) {
+  std::string screen(6144, '\0');
+  for (int y = 0; y < 192; ++y) {
+    for (int c = 0; c < 32; ++c) {
+      const int offset = (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048;
+      screen[offset + c] = static_cast<char>(
+          ~static_cast<unsigned char>(bmp[62 + 32 * (191 - y) + c]));
+    }
+  }
+  return screen;
+}
+
+struct Driver {
+  explicit Driver(std::uint16_t mode = platform::kScreenMode25Rows)
+      : console(mode, keys, nullptr, io) {
+    keys.Watch(&console.Screen());
+  }
+  void Run() { RunProgramDriver(console, state); }
+
+  WatchingKeys keys;
+  platform::IoStatus io;
+  platform::Console console;
+  selector::SelectorState state;
+};
+
+class ProgramDriverTest : public ::testing::Test {
+ protected:
+  ProgramDriverTest() : cwd_(dir_.path()) {}
+  testing::TempDir dir_;
+  testing::CurrentDirectory cwd_;
+};
+
+void ExpectFarewell(const platform::Console& console) {
+  const TextScreen& screen = console.Screen();
+  const std::array<std::string, 3> lines = FarewellLines();
+  const platform::TextAttribute colours[] = {0x0E, 0x0E, 0x0B};
+  for (int row = 1; row <= 3; ++row) {
+    const std::string& line = lines[row - 1];
+    EXPECT_EQ(screen.RowText(row),
+              line + std::string(80 - platform::CellWidth(line), ' '));
+    for (int column = 1; column <= platform::CellWidth(line); ++column) {
+      EXPECT_EQ(screen.At(column, row).attribute, colours[row - 1])
+          << column << "," << row;
+    }
+  }
+  for (int row = 4; row <= screen.Rows(); ++row) {
+    EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.Attribute() & 0x0F, 7);
+}
+
+TEST(FarewellTest, LinesAndAddress) {
+  const std::array<std::string, 3> lines = FarewellLines();
+  EXPECT_EQ(lines[0],
+            "Program pro konverzi soubor\u016F BMP (256x192 1bit) na soubory "
+            "typu SCR");
+  EXPECT_EQ(lines[1],
+            "(ZX Spectrum monochrome 6144 byt\u016F) napsal TOBREK v dubnu "
+            "roku 2000.");
+  EXPECT_EQ(platform::CellWidth(lines[0]), 67);
+  EXPECT_EQ(platform::CellWidth(lines[1]), 67);
+  EXPECT_EQ(lines[2], "Nav\u0161tivte str\u00E1nku www.example.org/morvane.");
+  EXPECT_NE(kAuthorAddress.find("example.org"), std::string_view::npos);
+}
+
+TEST(ScreenRowsTest, Mode3Gives25RowsEveryOtherMode50) {
+  EXPECT_EQ(ScreenRowsFor(3), 25u);
+  for (std::uint16_t mode : {259, 7, 2, 0, 0xFFFF}) {
+    EXPECT_EQ(ScreenRowsFor(mode), 50u) << mode;
+  }
+}
+
+// Esc and Yes at once: the selector was shown in the layout for the screen
+// height, then the farewell replaces everything.
+TEST_F(ProgramDriverTest, LayoutsThenQuitWithTheFarewell) {
+  dir_.Write("A.BMP", MakeBitmap(1));
+  struct Case {
+    std::uint16_t mode;
+    std::size_t list_rows;
+    int bottom_border;
+    int screen_rows;
+  } const cases[] = {{platform::kScreenMode25Rows, 16, 20, 25},
+                     {platform::kScreenMode50Rows, 41, 45, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen_rows);
+    Driver driver(c.mode);
+    driver.keys.Add({ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
+    driver.Run();
+    EXPECT_EQ(driver.state.list_rows, c.list_rows);
+    EXPECT_EQ(driver.keys.Remaining(), 0u);
+    // At the first wait: the selector with ".." and A.BMP.
+    EXPECT_EQ(Cells(driver.keys.RowAt(0, 2), 3, 13), "Select file :");
+    EXPECT_EQ(Cells(driver.keys.RowAt(0, 5), 3, 5), "A.BMP");
+    EXPECT_EQ(Cells(driver.keys.RowAt(0, c.bottom_border), 1, 1), "╚");
+    for (int row = c.bottom_border + 1; row <= c.screen_rows; ++row) {
+      EXPECT_EQ(driver.keys.RowAt(0, row), std::string(80, ' ')) << row;
+      EXPECT_EQ(driver.keys.AttrAt(0, 1, row), 0x07) << row;
+    }
+    // At the second wait: the question over the list.
+    EXPECT_EQ(Cells(driver.keys.RowAt(1, 11), 23, 34),
+              "Do you want to quit this program ?");
+    EXPECT_EQ(Cells(driver.keys.RowAt(1, 9), 35, 9), " Morvane ");
+    ExpectFarewell(driver.console);
+  }
+}
+
+// Esc and No: a fresh listing, with the files made meanwhile, no marks and
+// the bar on the first entry.
+TEST_F(ProgramDriverTest, CancelAndNoGivesAFreshList) {
+  dir_.Write("A.BMP", MakeBitmap(1));
+  dir_.Write("B.BMP", MakeBitmap(2));
+  Driver driver;
+  // "..", A.BMP, B.BMP: Down, Insert marks A.BMP and moves to B.BMP.
+  driver.keys.Add({ui::kKeyDown, ui::kKeyInsert, ui::kKeyEsc, ui::kKeyEnter,
+                   ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
+  driver.keys.Before(3, [&] { dir_.Write("C.BMP", MakeBitmap(3)); });
+  driver.Run();
+  EXPECT_EQ(driver.keys.Remaining(), 0u);
+  // Wait 2 (Esc) shows the mark; wait 4 is the fresh selector.
+  EXPECT_EQ(Cells(driver.keys.RowAt(2, 2), 41, 12), "Selected : 1");
+  EXPECT_EQ(driver.keys.AttrAt(2, 3, 5), 0x1E);
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 2), 25, 9), "Items : 4");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 2), 41, 12), "Selected : 0");
+  EXPECT_EQ(driver.keys.AttrAt(4, 3, 4), 0x31);
+  for (int row = 5; row <= 7; ++row) {
+    EXPECT_EQ(driver.keys.AttrAt(4, 3, row), 0x1B) << row;
+  }
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 7), 3, 5), "C.BMP");
+  // Nothing was converted.
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"A.BMP", "B.BMP", "C.BMP"}));
+  ExpectFarewell(driver.console);
+}
+
+// Three chosen files, the second of the wrong length: its pause takes a key,
+// the others are converted, and the third's messages stay under the
+// selector.
+TEST_F(ProgramDriverTest, ThreeChosenFilesWithTheSecondRejected) {
+  const std::string a = MakeBitmap(1);
+  const std::string c = MakeBitmap(9);
+  dir_.Write("A.BMP", a);
+  dir_.Write("B.BMP", std::string(6205, 'b'));
+  dir_.Write("C.BMP", c);
+  dir_.MakeDir("OLD");
+  Driver driver;
+  // "+" marks the three files, Enter on the last chooses them; Down ends
+  // B.BMP's pause.
+  driver.keys.Add({ui::kKeyPlus, ui::kKeyEnd, ui::kKeyEnter, ui::kKeyDown,
+                   ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
+  driver.Run();
+  EXPECT_EQ(driver.keys.Remaining(), 0u);
+
+  // Wait 3: B.BMP's pause, its lines in the message window.
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 21), 1, 12), "File : B.BMP");
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 22), 1, 42),
+            "The source file is not 256x192 monochrome.");
+  EXPECT_EQ(driver.keys.AttrAt(3, 1, 22), 0x0C);
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 23), 1, 2), "0 ");
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 24), 1, 14), "Press any key.");
+  // The selector's frame is still above it.
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 20), 1, 1), "╚");
+
+  // Wait 4: the selector again, a fresh list with the new .scr files left
+  // out by the mask, and C.BMP's lines below it.
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 2), 25, 9), "Items : 5");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 2), 41, 12), "Selected : 0");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 21), 1, 13), "File : C.BMP ");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 22), 1, 11), "Converting ");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 23), 1, 15), "Saving : C.scr ");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 24), 1, 22), "Succesfully completed.");
+  EXPECT_EQ(driver.keys.RowAt(4, 25), std::string(80, ' '));
+
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"A.BMP", "A.scr", "B.BMP",
+                                                    "C.BMP", "C.scr", "OLD"}));
+  EXPECT_EQ(testing::ReadFile(dir_.Join("A.scr")), ExpectedScreen(a));
+  EXPECT_EQ(testing::ReadFile(dir_.Join("C.scr")), ExpectedScreen(c));
+  ExpectFarewell(driver.console);
+}
+
+// A directory change made in the selector stays in force: the next pass
+// lists that directory.
+TEST_F(ProgramDriverTest, DirectoryChangeStaysForTheNextPass) {
+  dir_.MakeDir("OLD");
+  dir_.Write("OLD/X.BMP", MakeBitmap(4));
+  Driver driver;
+  // "..", OLD: Down, Enter opens OLD ("..", X.BMP); End, Enter converts X.
+  driver.keys.Add({ui::kKeyDown, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyEnter,
+                   ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
+  driver.Run();
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 5), 3, 5), "X.BMP");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 21), 1, 12), "File : X.BMP");
+  EXPECT_EQ(dir_.Names("OLD"), (std::vector<std::string>{"X.BMP", "X.scr"}));
+  EXPECT_EQ(std::filesystem::current_path(),
+            std::filesystem::path(dir_.Join("OLD")));
+}
+
+// A source removed before Enter stops the program with the error pending for
+// the fatal report, which names the file.
+TEST_F(ProgramDriverTest, RemovedSourceEndsWithAFatalError) {
+  dir_.Write("A.BMP", MakeBitmap(1));
+  Driver driver;
+  driver.keys.Add({ui::kKeyDown, ui::kKeyEnter});
+  driver.keys.Before(1, [&] { std::filesystem::remove(dir_.Join("A.BMP")); });
+  try {
+    driver.Run();
+    FAIL() << "the driver went on";
+  } catch (const platform::FatalError& error) {
+    EXPECT_EQ(error.code(), platform::kIoFileNotFound);
+    EXPECT_NE(error.path().find("A.BMP"), std::string::npos) << error.path();
+  }
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace morvane::app
