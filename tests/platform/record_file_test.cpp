@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -414,6 +416,38 @@ TEST_F(RecordFileTest, ReportsAFileSizeLimitAsDiskFullAndLeavesTheTarget) {
   EXPECT_EQ(status, kIoDiskFull);
   EXPECT_EQ(ReadFile(path), old_content);
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"logo.scr"});
+}
+
+TEST_F(RecordFileTest, ReportsAFullDiskAndLeavesTheTarget) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+  constexpr int kCannotMount = 77;
+  const std::string disk = temp_.MakeDir("disk");
+  // A 16 KiB file system of its own, in a mount namespace that ends with the
+  // child, so nothing of it can outlive the test.
+  const int status = RunInChild([this, &disk] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      return kCannotMount;
+    }
+    const std::string old_content(kScreenSize, 'o');
+    const std::string target = temp_.Write("disk/logo.scr", old_content);
+    temp_.Write("disk/filler", std::string(8192, 'f'));
+
+    IoStatus io;
+    RecordFile file(io);
+    file.AssignFileName(target);
+    file.CreateRecordFile(kScreenSize);
+    file.WriteRecord(Bytes(kScreenSize));
+    file.CloseRecordFile();
+    if (ReadFile(target) != old_content) return 200;
+    if (temp_.Names("disk") != std::vector<std::string>{"filler", "logo.scr"}) {
+      return 201;  // the temporary file was left
+    }
+    return static_cast<int>(io.Code());
+  });
+  if (status == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(status, kIoDiskFull);
 }
 
 TEST_F(RecordFileTest, HandsAReplacedFileBackToItsOwner) {
