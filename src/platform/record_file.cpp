@@ -40,6 +40,13 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
+// A file system that cannot flush a file says so with these; the data was
+// written all the same, so that is no reason to give the new file up.
+bool SyncUnsupported(int errno_value) {
+  return errno_value == EINVAL || errno_value == ENOSYS ||
+         errno_value == ENOTSUP;
+}
+
 }  // namespace
 
 RecordFile::RecordFile(IoStatus& io) : io_(io) {}
@@ -236,7 +243,7 @@ void RecordFile::CloseRecordFile() {
   }
   // Data first, then the name: after a crash the target is either the old
   // file or the complete new one.
-  if (fsync(fd_) != 0) {
+  if (fsync(fd_) != 0 && !SyncUnsupported(errno)) {
     Fail(errno);
     return;
   }
