@@ -1,7 +1,9 @@
 #include "app/file_conversion.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -328,28 +330,98 @@ TEST_F(ConvertChosenFileTest, ReadOnlySourceConverts) {
             AsText(ScreenOfPicture(AsymmetricPicture())));
 }
 
-TEST_F(ConvertChosenFileTest, ReadOnlyScreenFileIsFatalAndKeepsItsContent) {
+// Failures while making the screen file end the run through the fatal
+// error, never after "Succesfully completed.", with an old .scr as it was
+// and no temporary file left. Each case runs in a child, as the user and
+// with the limits it needs.
+TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
+  struct Case {
+    std::string what;
+    std::uint16_t code;
+    bool as_nobody;
+    bool file_size_limit;
+    bool unreadable_source;
+    bool screen_is_directory;
+    bool screen_read_only;
+  };
+  const std::vector<Case> kCases = {
+      {"unreadable source", platform::kIoAccessDenied, true, false, true, false,
+       false},
+      {"read-only .scr", platform::kIoAccessDenied, true, false, false, false,
+       true},
+      {"directory at the .scr path", platform::kIoAccessDenied, false, false,
+       false, true, false},
+      {"file-size limit", platform::kIoDiskFull, false, true, false, false,
+       false},
+  };
   const std::string old_screen(6144, '\x33');
-  dir_.Write("P.BMP", Bitmap());
-  dir_.Write("P.scr", old_screen, 0444);
-  dir_.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
-  const int status = testing::RunInChild([&] {
-    if (!testing::BecomeUser(testing::kNobodyUid, testing::kNobodyGid)) {
-      return 3;
+  for (const Case& c : kCases) {
+    TempDir dir;
+    dir.Write("P.BMP", Bitmap(), c.unreadable_source ? 0000 : 0644);
+    if (c.screen_is_directory) {
+      dir.MakeDir("P.scr");
+    } else if (!c.unreadable_source) {
+      dir.Write("P.scr", old_screen, c.screen_read_only ? 0444 : 0644);
     }
+    if (c.as_nobody) dir.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
+    const std::vector<std::string> names_before = dir.Names();
+
+    const int status = testing::RunInChild([&] {
+      if (c.as_nobody &&
+          !testing::BecomeUser(testing::kNobodyUid, testing::kNobodyGid)) {
+        return 10;
+      }
+      if (c.file_size_limit) {
+        // As the program does: a file-size limit must fail the write, not
+        // end the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+      }
+      TestConsole console;
+      try {
+        ConvertChosenFile(console.console, 25, {dir.path() + "/", "P", ".BMP"});
+      } catch (const FatalError& error) {
+        for (int row = 21; row <= 25; ++row) {
+          if (TrimRight(console.Row(row)) == "Succesfully completed.") {
+            return 12;
+          }
+        }
+        return error.code() == c.code ? 0 : 13;
+      }
+      return 14;
+    });
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(dir.Names(), names_before) << c.what;
+    if (!c.screen_is_directory && !c.unreadable_source) {
+      EXPECT_EQ(ReadFile(dir.Join("P.scr")), old_screen) << c.what;
+    }
+  }
+}
+
+// Names are used as the file system gives them.
+TEST_F(ConvertChosenFileTest, AnyNameConverts) {
+  struct Case {
+    std::string name;
+    std::string ext;
+  };
+  const std::vector<Case> kCases = {
+      {"my picture", ".bmp"}, {"obrázek žluťoučký", ".BMP"},
+      {"-logo", ".bmp"},      {"--quiet", ".Bmp"},
+      {"two.dots", ".bmp"},   {std::string(250, 'x'), ".bmp"},
+  };
+  for (const Case& c : kCases) {
+    dir_.Write(c.name + c.ext, Bitmap());
     TestConsole console;
-    try {
-      ConvertChosenFile(console.console, 25, Chosen("P", ".BMP"));
-    } catch (const FatalError& error) {
-      // No success line before the failure.
-      if (TrimRight(console.Row(24)) == "Succesfully completed.") return 4;
-      return error.code() == platform::kIoAccessDenied ? 0 : 1;
-    }
-    return 2;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFile(dir_.Join("P.scr")), old_screen);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"P.BMP", "P.scr"}));
+    Convert(console, 25, c.name, c.ext);
+    EXPECT_EQ(ReadFile(dir_.Join(c.name + ".scr")),
+              AsText(ScreenOfPicture(AsymmetricPicture())))
+        << c.name;
+  }
+  TestConsole console;
+  Convert(console, 25, "obrázek žluťoučký", ".BMP");
+  EXPECT_EQ(TrimRight(console.Row(21)), "File : obrázek žluťoučký.BMP");
+  EXPECT_EQ(TrimRight(console.Row(23)), "Saving : obrázek žluťoučký.scr");
 }
 
 }  // namespace
