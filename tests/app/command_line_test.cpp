@@ -149,16 +149,20 @@ TEST_F(CommandLineTest, RawSourcesConvert) {
 TEST_F(CommandLineTest, UnreadableFilesGetOneErrorLineEach) {
   const std::string missing = dir_.Join("missing.bmp");
   const std::string in_missing_dir = dir_.Join("nodir/x.bmp");
+  const std::string directory = dir_.MakeDir("folder.bmp");
   const std::string good = dir_.Write("good.bmp", Bitmap());
-  const Result result = RunInProcess({missing, in_missing_dir, good});
+  const Result result =
+      RunInProcess({missing, in_missing_dir, directory, good});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "morvane: " + missing + ": File not found\n" +
                             "morvane: " + in_missing_dir +
-                            ": File not found\n");
-  EXPECT_EQ(result.out,
-            Lines({"File : " + missing, "File : " + in_missing_dir}) +
-                ConvertedLines(good, dir_.Join("good.scr")));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"good.bmp", "good.scr"}));
+                            ": File not found\n" + "morvane: " + directory +
+                            ": Access denied\n");
+  EXPECT_EQ(result.out, Lines({"File : " + missing, "File : " + in_missing_dir,
+                               "File : " + directory}) +
+                            ConvertedLines(good, dir_.Join("good.scr")));
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"folder.bmp", "good.bmp", "good.scr"}));
 }
 
 TEST_F(CommandLineTest, AFileWhoseOutputIsItselfIsRefused) {
