@@ -1,0 +1,656 @@
+#include "platform/terminal.hpp"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ascii_fallback.hpp"
+#include "platform/console.hpp"
+#include "platform/cp437.hpp"
+#include "platform/signals.hpp"
+#include "platform/text_screen.hpp"
+#include "platform/utf8.hpp"
+
+// The one file that talks to ncurses. It comes last, and without its
+// function-like macros (erase, move, clear), which would break other headers.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace morvane::platform {
+namespace {
+
+constexpr int kLayoutColumns = 80;
+constexpr int kEscDelayMilliseconds = 25;
+constexpr char32_t kEsc = 0x1B;
+
+// Key codes of our own for sequences that ncurses has no name for. They lie
+// far above the codes ncurses gives to the terminal's extended keys.
+constexpr int kKeypadPlus = 0x6000;
+constexpr int kKeypadMinus = 0x6001;
+constexpr int kKeypadStar = 0x6002;
+constexpr int kKeypadSlash = 0x6003;
+
+// Sequences ncurses may not know for the terminal in use: terminals differ in
+// whether they honour the keypad mode that ncurses asks for, so both forms of
+// each key are bound.
+struct ExtraSequence {
+  const char* sequence;
+  int curses_key;
+};
+constexpr ExtraSequence kExtraSequences[] = {
+    // Cursor keys, normal and application mode.
+    {"\x1B[A", KEY_UP},
+    {"\x1BOA", KEY_UP},
+    {"\x1B[B", KEY_DOWN},
+    {"\x1BOB", KEY_DOWN},
+    {"\x1B[C", KEY_RIGHT},
+    {"\x1BOC", KEY_RIGHT},
+    {"\x1B[D", KEY_LEFT},
+    {"\x1BOD", KEY_LEFT},
+    // Home and End: xterm's two modes, the VT220 forms (tmux, screen, the
+    // Linux console) and rxvt's.
+    {"\x1B[H", KEY_HOME},
+    {"\x1BOH", KEY_HOME},
+    {"\x1B[1~", KEY_HOME},
+    {"\x1B[7~", KEY_HOME},
+    {"\x1B[F", KEY_END},
+    {"\x1BOF", KEY_END},
+    {"\x1B[4~", KEY_END},
+    {"\x1B[8~", KEY_END},
+    // The editing block.
+    {"\x1B[2~", KEY_IC},
+    {"\x1B[3~", KEY_DC},
+    {"\x1B[5~", KEY_PPAGE},
+    {"\x1B[6~", KEY_NPAGE},
+    // The keypad's centre key, which has no code of its own here.
+    {"\x1B[E", KEY_B2},
+    {"\x1BOE", KEY_B2},
+    // The numeric keypad in application mode.
+    {"\x1BOM", KEY_ENTER},
+    {"\x1BOk", kKeypadPlus},
+    {"\x1BOm", kKeypadMinus},
+    {"\x1BOj", kKeypadStar},
+    {"\x1BOo", kKeypadSlash},
+    // F1-F4 in the VT100 and the VT220 forms.
+    {"\x1BOP", KEY_F(1)},
+    {"\x1BOQ", KEY_F(2)},
+    {"\x1BOR", KEY_F(3)},
+    {"\x1BOS", KEY_F(4)},
+    {"\x1B[11~", KEY_F(1)},
+    {"\x1B[12~", KEY_F(2)},
+    {"\x1B[13~", KEY_F(3)},
+    {"\x1B[14~", KEY_F(4)},
+    // F5-F12 in the VT220 form, and the Linux console's F1-F5.
+    {"\x1B[15~", KEY_F(5)},
+    {"\x1B[17~", KEY_F(6)},
+    {"\x1B[18~", KEY_F(7)},
+    {"\x1B[19~", KEY_F(8)},
+    {"\x1B[20~", KEY_F(9)},
+    {"\x1B[21~", KEY_F(10)},
+    {"\x1B[23~", KEY_F(11)},
+    {"\x1B[24~", KEY_F(12)},
+    {"\x1B[[A", KEY_F(1)},
+    {"\x1B[[B", KEY_F(2)},
+    {"\x1B[[C", KEY_F(3)},
+    {"\x1B[[D", KEY_F(4)},
+    {"\x1B[[E", KEY_F(5)},
+};
+
+// The one table from ncurses key codes to the PC keyboard's keys.
+struct KeyMapping {
+  int curses_key;
+  PcKey key;
+};
+constexpr PcKey Scan(std::uint8_t scan) { return {0, scan}; }
+constexpr PcKey Char(char character) {
+  return {static_cast<std::uint8_t>(character), 0};
+}
+constexpr KeyMapping kKeyTable[] = {
+    // The cursor block; the keypad's keys without Num Lock give the same.
+    {KEY_UP, Scan(0x48)},
+    {KEY_DOWN, Scan(0x50)},
+    {KEY_LEFT, Scan(0x4B)},
+    {KEY_RIGHT, Scan(0x4D)},
+    {KEY_HOME, Scan(0x47)},
+    {KEY_A1, Scan(0x47)},
+    {KEY_FIND, Scan(0x47)},
+    {KEY_END, Scan(0x4F)},
+    {KEY_C1, Scan(0x4F)},
+    {KEY_SELECT, Scan(0x4F)},
+    {KEY_PPAGE, Scan(0x49)},
+    {KEY_A3, Scan(0x49)},
+    {KEY_NPAGE, Scan(0x51)},
+    {KEY_C3, Scan(0x51)},
+    {KEY_B2, Scan(0x4C)},
+    {KEY_IC, Scan(0x52)},
+    {KEY_DC, Scan(0x53)},
+    // Function keys.
+    {KEY_F(1), Scan(0x3B)},
+    {KEY_F(2), Scan(0x3C)},
+    {KEY_F(3), Scan(0x3D)},
+    {KEY_F(4), Scan(0x3E)},
+    {KEY_F(5), Scan(0x3F)},
+    {KEY_F(6), Scan(0x40)},
+    {KEY_F(7), Scan(0x41)},
+    {KEY_F(8), Scan(0x42)},
+    {KEY_F(9), Scan(0x43)},
+    {KEY_F(10), Scan(0x44)},
+    {KEY_F(11), Scan(0x85)},
+    {KEY_F(12), Scan(0x86)},
+    {KEY_BTAB, Scan(0x0F)},
+    // Keys that deliver a character.
+    {KEY_ENTER, Char('\r')},
+    {KEY_BACKSPACE, Char('\b')},
+    {kKeypadPlus, Char('+')},
+    {kKeypadMinus, Char('-')},
+    {kKeypadStar, Char('*')},
+    {kKeypadSlash, Char('/')},
+};
+
+// Alt with a letter gives 0 and the letter key's scan code.
+constexpr std::uint8_t kLetterScanCodes[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,  // a-i
+    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,  // j-r
+    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // s-z
+};
+
+std::optional<PcKey> LookUpKey(int curses_key) {
+  for (const KeyMapping& mapping : kKeyTable) {
+    if (mapping.curses_key == curses_key) return mapping.key;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> LetterScanCode(wint_t character) {
+  if (character >= 'a' && character <= 'z') {
+    return kLetterScanCodes[character - 'a'];
+  }
+  if (character >= 'A' && character <= 'Z') {
+    return kLetterScanCodes[character - 'A'];
+  }
+  return std::nullopt;
+}
+
+// PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
+short AnsiColour(int pc_colour) {
+  const int low = pc_colour & 7;
+  return static_cast<short>(((low & 1) << 2) | (low & 2) | ((low & 4) >> 2));
+}
+
+bool NoColorRequested() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && no_color[0] != '\0';
+}
+
+enum class ColourMode { kColours16, kColours8, kMonochrome };
+
+// The terminal as found, for a restore that must work even when the program
+// is dying: only async-signal-safe calls (write, tcsetattr) touch it.
+namespace crash_restore {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
+char reset_sequence[512];
+std::size_t reset_length = 0;
+termios saved_modes;
+volatile sig_atomic_t armed = 0;
+struct sigaction previous_actions[sizeof kFatalSignals / sizeof(int)];
+
+void RestoreNow() {
+  if (armed == 0) return;
+  armed = 0;
+  std::size_t done = 0;
+  while (done < reset_length) {
+    const ssize_t written =
+        write(STDOUT_FILENO, reset_sequence + done, reset_length - done);
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+void OnFatalSignal(int signal_number) {
+  RestoreNow();
+  // Hand the signal to whoever had it before (the default action, or a
+  // sanitizer's report); it is delivered again when this handler returns.
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    if (kFatalSignals[i] == signal_number) {
+      sigaction(signal_number, &previous_actions[i], nullptr);
+    }
+  }
+  raise(signal_number);
+}
+
+void AtExit() { RestoreNow(); }
+
+void Append(const char* capability) {
+  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) {
+    return;
+  }
+  const std::size_t length = std::strlen(capability);
+  if (reset_length + length > sizeof reset_sequence) return;
+  std::memcpy(reset_sequence + reset_length, capability, length);
+  reset_length += length;
+}
+
+void Arm(const termios& modes) {
+  reset_length = 0;
+  // The reverse of what the session set: attributes, keypad mode, cursor,
+  // alternate screen.
+  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
+    Append(tigetstr(const_cast<char*>(name)));
+  }
+  saved_modes = modes;
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(AtExit);
+    at_exit_registered = true;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &action, &previous_actions[i]);
+  }
+  armed = 1;
+}
+
+void Disarm() {
+  if (armed == 0) return;
+  armed = 0;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &previous_actions[i], nullptr);
+  }
+}
+
+}  // namespace crash_restore
+
+// Everything the one terminal session keeps.
+struct TerminalSession {
+  SCREEN* screen = nullptr;
+  termios modes_at_start{};
+  bool closed = false;
+  bool utf8 = true;
+  ColourMode colour_mode = ColourMode::kMonochrome;
+  std::uint16_t screen_mode = kScreenMode25Rows;
+  int layout_rows = 25;
+
+  // The last screen the program presented, kept so that it can be shown
+  // again after a resize or a suspend.
+  std::vector<Cell> frame;
+  int cursor_column = 1;  // screen coordinates
+  int cursor_row = 1;
+  bool cursor_hidden = true;
+  bool have_frame = false;
+
+  // What the terminal shows now; invalid after a resize, a suspend or the
+  // notice, when everything is drawn again.
+  std::vector<Cell> shown;
+  bool shown_valid = false;
+
+  // One colour pair per foreground and background combination, made when
+  // first needed (16 x 8 combinations at most).
+  short pairs[16 * 8] = {};
+  short next_pair = 1;
+
+  std::deque<PcKey> keys;
+};
+
+attr_t BlinkAttribute(TextAttribute attribute) {
+  return (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+}
+
+short PairFor(TerminalSession& state, short foreground, short background) {
+  const int index = foreground * 8 + background;
+  if (state.pairs[index] == 0) {
+    if (state.next_pair >= COLOR_PAIRS) return 0;
+    init_pair(state.next_pair, foreground, background);
+    state.pairs[index] = state.next_pair++;
+  }
+  return state.pairs[index];
+}
+
+// The attributes and colour pair that show a PC attribute byte.
+//
+// Without colours (a monochrome terminal, or NO_COLOR set) a cell whose
+// background is none of black, blue and light grey (the highlight bar and the
+// selected button, on cyan) is reverse video, and a yellow or light red
+// foreground (marked rows, warnings) is bold.
+attr_t CursesAttributes(TerminalSession& state, TextAttribute attribute,
+                        short& pair) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  attr_t result = BlinkAttribute(attribute);
+  pair = 0;
+  switch (state.colour_mode) {
+    case ColourMode::kColours16:
+      pair = PairFor(state,
+                     static_cast<short>(AnsiColour(foreground) +
+                                        ((foreground & 8) != 0 ? 8 : 0)),
+                     AnsiColour(background));
+      break;
+    case ColourMode::kColours8:
+      pair = PairFor(state, AnsiColour(foreground), AnsiColour(background));
+      if ((foreground & 8) != 0) result |= A_BOLD;
+      break;
+    case ColourMode::kMonochrome:
+      if (background != 0 && background != 1 && background != 7) {
+        result |= A_REVERSE;
+      }
+      if (foreground == 14 || foreground == 12) result |= A_BOLD;
+      break;
+  }
+  return result;
+}
+
+// The characters of a cell's glyph, each control character replaced by its
+// glyph so that nothing from a cell can act on the terminal.
+std::vector<char32_t> GlyphCharacters(const std::string& glyph) {
+  std::vector<char32_t> characters;
+  for (std::size_t i = 0; i < glyph.size();) {
+    const DecodedChar decoded = DecodeUtf8(glyph, i);
+    characters.push_back(ControlGlyph(decoded.character));
+    i += decoded.length;
+  }
+  if (characters.empty()) characters.push_back(U' ');
+  return characters;
+}
+
+void DrawCell(TerminalSession& state, int column, int row, const Cell& cell) {
+  short pair = 0;
+  const attr_t attributes = CursesAttributes(state, cell.attribute, pair);
+  const std::vector<char32_t> characters = GlyphCharacters(cell.glyph);
+  const int y = row - 1;
+  const int x = column - 1;
+  if (state.utf8) {
+    wchar_t text[CCHARW_MAX + 1] = {};
+    std::size_t count = 0;
+    for (char32_t character : characters) {
+      if (count == CCHARW_MAX) break;
+      text[count++] = static_cast<wchar_t>(character);
+    }
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, pair, nullptr);
+    mvadd_wch(y, x, &wide);
+    return;
+  }
+  const chtype colours = attributes | COLOR_PAIR(pair);
+  if (const char symbol = LineDrawingSymbol(characters.front());
+      symbol != '\0') {
+    mvaddch(y, x, NCURSES_ACS(symbol) | colours);
+    return;
+  }
+  move(y, x);
+  for (char ascii : AsciiFallback(characters.front())) {
+    addch(static_cast<unsigned char>(ascii) | colours);
+  }
+}
+
+bool TerminalTooSmall(const TerminalSession& state) {
+  return COLS < kLayoutColumns || LINES < state.layout_rows - 1;
+}
+
+void ShowSizeNotice(TerminalSession& state) {
+  const std::string notice =
+      "Morvane needs a terminal of at least " + std::to_string(kLayoutColumns) +
+      " x " + std::to_string(state.layout_rows - 1) + "; this one is " +
+      std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+  attrset(A_NORMAL);
+  erase();
+  mvaddnstr(0, 0, notice.c_str(), static_cast<int>(notice.size()));
+  curs_set(0);
+  state.shown_valid = false;
+}
+
+// Shows the kept frame, sending only the cells that changed.
+void Draw(TerminalSession& state) {
+  if (!state.have_frame) return;
+  if (TerminalTooSmall(state)) {
+    ShowSizeNotice(state);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  // An 80 x 24 terminal shows the layout without its last row.
+  const int visible_rows = std::min(LINES, state.layout_rows);
+  if (!state.shown_valid) {
+    state.shown.assign(state.frame.size(), Cell{});
+    attrset(A_NORMAL);
+    erase();
+  }
+  for (int row = 1; row <= visible_rows; ++row) {
+    for (int column = 1; column <= kLayoutColumns; ++column) {
+      const std::size_t index =
+          static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
+      if (state.shown_valid && state.shown[index] == state.frame[index]) {
+        continue;
+      }
+      state.shown[index] = state.frame[index];
+      // A wide character is drawn from its first cell, which covers both.
+      const bool tail = state.frame[index].wide_tail && column > 1;
+      const int head_column = tail ? column - 1 : column;
+      DrawCell(state, head_column, row, state.frame[index - (tail ? 1 : 0)]);
+    }
+  }
+  state.shown_valid = true;
+  if (state.cursor_hidden || state.cursor_row > visible_rows) {
+    curs_set(0);
+  } else {
+    move(state.cursor_row - 1, state.cursor_column - 1);
+    curs_set(1);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void ApplyNewSize(TerminalSession& state) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+      size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+  state.shown_valid = false;
+  Draw(state);
+}
+
+void Suspend(TerminalSession& state) {
+  // Leave the terminal as it was found while the shell has it.
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &state.modes_at_start);
+  StopUntilContinued();
+  // The next update restores the program's modes and the alternate screen;
+  // the size may have changed meanwhile.
+  reset_prog_mode();
+  ApplyNewSize(state);
+}
+
+// Handles what the signals asked for; throws ExitRequested for an exit.
+void HandleSignals(TerminalSession& state) {
+  ThrowIfExitRequested();
+  if (TakeSuspend()) Suspend(state);
+  if (TakeResize()) ApplyNewSize(state);
+}
+
+// Decodes one input event from ncurses into `state.keys`. Returns false when
+// nothing was waiting.
+bool ReadInput(TerminalSession& state) {
+  wint_t character = 0;
+  const int kind = wget_wch(stdscr, &character);
+  if (kind == ERR) return false;
+  if (kind == KEY_CODE_YES) {
+    if (character == KEY_RESIZE) {
+      ApplyNewSize(state);
+    } else if (const auto key = LookUpKey(static_cast<int>(character))) {
+      state.keys.push_back(*key);
+    }
+    return true;
+  }
+  if (character == kEsc) {
+    // ncurses has already waited the Esc delay: a letter that is here now
+    // came with the Esc, as terminals send Alt+letter.
+    wint_t next = 0;
+    const int next_kind = wget_wch(stdscr, &next);
+    if (next_kind == OK) {
+      if (const auto scan = LetterScanCode(next)) {
+        state.keys.push_back(Scan(*scan));
+        return true;
+      }
+    }
+    state.keys.push_back(Char('\x1B'));
+    if (next_kind == KEY_CODE_YES) {
+      if (const auto key = LookUpKey(static_cast<int>(next))) {
+        state.keys.push_back(*key);
+      }
+    } else if (next_kind == OK && next != 0 && next <= 0xFF) {
+      state.keys.push_back({static_cast<std::uint8_t>(next), 0});
+    }
+    return true;
+  }
+  // The keyboard protocol has bytes only; NUL carries no key.
+  if (character != 0 && character <= 0xFF) {
+    state.keys.push_back({static_cast<std::uint8_t>(character), 0});
+  }
+  return true;
+}
+
+void DefineExtraSequences() {
+  for (const ExtraSequence& extra : kExtraSequences) {
+    define_key(extra.sequence, extra.curses_key);
+  }
+}
+
+}  // namespace
+
+struct Terminal::State {
+  TerminalSession session;
+};
+
+Terminal::Terminal() : state_(std::make_unique<State>()) {
+  TerminalSession& session = state_->session;
+  // The locale decides UTF-8 or the line-drawing fallback; ncurses reads it
+  // when the screen is made.
+  std::setlocale(LC_ALL, "");
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+    throw std::runtime_error("standard input and output must be a terminal");
+  }
+  tcgetattr(STDIN_FILENO, &session.modes_at_start);
+  // Our handlers first, so that ncurses installs none of its own: a signal
+  // handler must not call endwin.
+  InstallSignalHandlers();
+  CatchSuspendSignal();
+  session.screen = newterm(nullptr, stdout, stdin);
+  if (session.screen == nullptr) {
+    ReleaseSuspendSignal();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") +
+                             (term != nullptr ? term : "") + "\"");
+  }
+  set_term(session.screen);
+  crash_restore::Arm(session.modes_at_start);
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscDelayMilliseconds);
+  curs_set(0);
+  DefineExtraSequences();
+
+  session.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (has_colors() && !NoColorRequested()) {
+    start_color();
+    session.colour_mode =
+        COLORS >= 16 ? ColourMode::kColours16 : ColourMode::kColours8;
+  }
+  session.screen_mode = LINES < 50 ? kScreenMode25Rows : kScreenMode50Rows;
+  session.layout_rows = session.screen_mode == kScreenMode25Rows ? 25 : 50;
+  session.frame.assign(
+      static_cast<std::size_t>(kLayoutColumns) * session.layout_rows, Cell{});
+  // Enter the alternate screen now, cleared and with the cursor hidden.
+  erase();
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+Terminal::~Terminal() { Close(); }
+
+std::uint16_t Terminal::ScreenMode() const {
+  return state_->session.screen_mode;
+}
+
+bool Terminal::KeyReady() {
+  if (state_->session.closed) return false;
+  while (state_->session.keys.empty() && ReadInput(state_->session)) {
+  }
+  return !state_->session.keys.empty();
+}
+
+PcKey Terminal::WaitForKey() {
+  if (state_->session.closed) throw std::logic_error("the terminal is closed");
+  for (;;) {
+    HandleSignals(state_->session);
+    if (KeyReady()) {
+      const PcKey key = state_->session.keys.front();
+      state_->session.keys.pop_front();
+      return key;
+    }
+    if (WaitForInputOrSignal(STDIN_FILENO) == WaitResult::kHangUp) {
+      // The terminal is gone; nobody is left to press a key.
+      throw ExitRequested(SIGHUP);
+    }
+  }
+}
+
+void Terminal::Present(const TextScreen& screen) {
+  TerminalSession& state = state_->session;
+  if (state.closed) return;
+  if (TakeSuspend()) Suspend(state);
+  if (TakeResize()) ApplyNewSize(state);
+  const int rows = std::min(screen.Rows(), state.layout_rows);
+  const int columns = std::min(screen.Columns(), kLayoutColumns);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      Cell& kept =
+          state.frame[static_cast<std::size_t>(row - 1) * kLayoutColumns +
+                      column - 1];
+      if (const Cell& cell = screen.At(column, row); !(kept == cell)) {
+        kept = cell;
+      }
+    }
+  }
+  state.cursor_hidden = screen.CursorHidden();
+  state.cursor_column = screen.WindowLeft() + screen.CursorColumn() - 1;
+  state.cursor_row = screen.WindowTop() + screen.CursorRow() - 1;
+  state.have_frame = true;
+  Draw(state);
+}
+
+void Terminal::Close() {
+  TerminalSession& state = state_->session;
+  if (state.closed || state.screen == nullptr) return;
+  state.closed = true;
+  crash_restore::Disarm();
+  // endwin leaves the alternate screen and shows the cursor; the modes are
+  // then set back exactly as they were found.
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &state.modes_at_start);
+  delscreen(state.screen);
+  state.screen = nullptr;
+  ReleaseSuspendSignal();
+}
+
+}  // namespace morvane::platform

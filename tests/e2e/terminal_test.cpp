@@ -1,0 +1,425 @@
+// The real terminal backend, end to end: the probe program draws a known
+// screen through the console and shows the code of each key it reads; the
+// pseudo-terminal harness reads its output with libvterm.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "support/pty_harness.hpp"
+
+namespace morvane::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct ProbeSetup {
+  int columns = 80;
+  int rows = 25;
+  std::string mode;  // "", "terminate" or "segv"
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+
+  ProbeSetup& Size(int c, int r) {
+    columns = c;
+    rows = r;
+    return *this;
+  }
+  ProbeSetup& Mode(std::string m) {
+    mode = std::move(m);
+    return *this;
+  }
+  ProbeSetup& Env(std::string name, std::string value) {
+    env.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+};
+
+PtyOptions ProbeOptions(const ProbeSetup& setup) {
+  PtyOptions options;
+  options.argv = {MORVANE_CONSOLE_PROBE};
+  if (!setup.mode.empty()) options.argv.push_back(setup.mode);
+  options.columns = setup.columns;
+  options.rows = setup.rows;
+  options.env = setup.env;
+  return options;
+}
+
+// The probe's screen is complete once its key row is there.
+void ExpectProbeScreen(PtySession& session) {
+  ASSERT_TRUE(session.WaitForText("KEY ----")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitQuiet());
+}
+
+std::string KeyText(unsigned code, int count) {
+  char text[32];
+  std::snprintf(text, sizeof text, "KEY %04X #%d", code, count);
+  return text;
+}
+
+void ExpectRestored(const PtySession& session) {
+  EXPECT_FALSE(session.AltScreenActive());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
+      << "before: " << DescribeTerminalModes(session.ModesBefore())
+      << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
+}
+
+TEST(TerminalScreen, ShowsTheVirtualScreensCharacters) {
+  PtySession session(ProbeOptions(ProbeSetup()));
+  ExpectProbeScreen(session);
+  EXPECT_TRUE(session.AltScreenActive());
+  EXPECT_FALSE(session.CursorVisible());
+  EXPECT_EQ(
+      session.RowText(1), "╔" + [] {
+        std::string line;
+        for (int i = 0; i < 78; ++i) line += "═";
+        return line;
+      }() + "╗");
+  EXPECT_THAT(session.RowText(2), StartsWith("║ PROBE "));
+  EXPECT_THAT(session.RowText(2), ::testing::EndsWith(" ║"));
+  // Control characters arrive as their glyphs, never as controls.
+  EXPECT_THAT(session.RowText(9), StartsWith("☺☻♥♫►◄←⌂|"));
+  // A wide character takes two cells; a combining accent stays on its base.
+  EXPECT_THAT(session.RowText(11), StartsWith("漢字|e\u0301|"));
+  EXPECT_EQ(session.CellAt(1, 11).width, 2);
+  EXPECT_THAT(session.RowText(25), StartsWith("ROW 25 LAST"));
+}
+
+// PC colour numbers as ANSI palette indexes: bits 0 and 2 swapped, 8-15
+// the bright colours.
+constexpr int kAnsiForPc[16] = {0, 4,  2,  6,  1, 5,  3,  7,
+                                8, 12, 10, 14, 9, 13, 11, 15};
+
+TEST(TerminalScreen, MapsPcColoursToTheAnsiPalette) {
+  PtySession session(ProbeOptions(ProbeSetup()));
+  ExpectProbeScreen(session);
+  for (int colour = 0; colour < 16; ++colour) {
+    SCOPED_TRACE(::testing::Message() << "foreground " << colour);
+    const PtyCell cell = session.CellAt(1 + colour, 7);
+    EXPECT_EQ(cell.foreground, kAnsiForPc[colour]);
+    EXPECT_EQ(cell.background, 0);
+    EXPECT_FALSE(cell.bold);
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    SCOPED_TRACE(::testing::Message() << "background " << colour);
+    const PtyCell cell = session.CellAt(1 + colour, 8);
+    EXPECT_EQ(cell.foreground, 15);
+    EXPECT_EQ(cell.background, kAnsiForPc[colour]);
+  }
+  const struct {
+    int column, row, foreground, background;
+    const char* what;
+  } kCells[] = {
+      {1, 1, 14, 4, "frame 0x1B"},        {3, 3, 4, 6, "bar 0x31"},
+      {3, 4, 11, 4, "marked 0x1E"},       {3, 5, 11, 6, "marked bar 0x3E"},
+      {3, 6, 15, 7, "box 0x7F"},          {7, 6, 0, 6, "selected button 0x30"},
+      {12, 6, 0, 7, "other button 0x70"}, {1, 24, 7, 0, "ordinary 0x07"},
+  };
+  for (const auto& c : kCells) {
+    SCOPED_TRACE(c.what);
+    const PtyCell cell = session.CellAt(c.column, c.row);
+    EXPECT_EQ(cell.foreground, c.foreground);
+    EXPECT_EQ(cell.background, c.background);
+    EXPECT_FALSE(cell.reverse);
+  }
+  EXPECT_TRUE(session.CellAt(1, 10).blink);
+  EXPECT_FALSE(session.CellAt(1, 24).blink);
+}
+
+TEST(TerminalScreen, EightColourTerminalsShowBrightColoursAsBold) {
+  PtySession session(ProbeOptions(ProbeSetup().Env("TERM", "xterm")));
+  ExpectProbeScreen(session);
+  for (int colour = 0; colour < 16; ++colour) {
+    SCOPED_TRACE(::testing::Message() << "foreground " << colour);
+    const PtyCell cell = session.CellAt(1 + colour, 7);
+    EXPECT_EQ(cell.foreground, kAnsiForPc[colour & 7]);
+    EXPECT_EQ(cell.bold, colour >= 8);
+  }
+  const PtyCell frame = session.CellAt(1, 1);
+  EXPECT_EQ(frame.foreground, 6);
+  EXPECT_EQ(frame.background, 4);
+  EXPECT_TRUE(frame.bold);
+}
+
+// Without colours the bar and the selected button (cyan backgrounds) are
+// reverse video, marked rows (yellow) bold; the rest is plain.
+TEST(TerminalScreen, WithoutColoursBarsAreReverseAndMarksBold) {
+  const ProbeSetup kSetups[] = {
+      ProbeSetup().Env("NO_COLOR", "1"),
+      ProbeSetup().Env("TERM", "vt100"),
+  };
+  const struct {
+    int column, row;
+    bool reverse, bold;
+    const char* what;
+  } kCells[] = {
+      {1, 1, false, false, "frame"},
+      {3, 3, true, false, "bar"},
+      {3, 4, false, true, "marked row"},
+      {3, 5, true, true, "marked bar"},
+      {3, 6, false, false, "box"},
+      {7, 6, true, false, "selected button"},
+      {12, 6, false, false, "other button"},
+      {1, 24, false, false, "ordinary"},
+  };
+  for (const ProbeSetup& setup : kSetups) {
+    SCOPED_TRACE(setup.env.front().first + "=" + *setup.env.front().second);
+    PtySession session(ProbeOptions(setup));
+    ExpectProbeScreen(session);
+    for (const auto& c : kCells) {
+      SCOPED_TRACE(c.what);
+      const PtyCell cell = session.CellAt(c.column, c.row);
+      EXPECT_EQ(cell.reverse, c.reverse);
+      EXPECT_EQ(cell.bold, c.bold);
+      EXPECT_EQ(cell.foreground, -1);
+      EXPECT_EQ(cell.background, -1);
+    }
+  }
+}
+
+TEST(TerminalScreen, NonUtf8LocaleUsesLineDrawingAndAscii) {
+  PtySession session(
+      ProbeOptions(ProbeSetup().Env("LANG", "C").Env("LC_ALL", "C")));
+  ExpectProbeScreen(session);
+  // The terminal's line-drawing set has single lines only.
+  const std::string top = session.RowText(1);
+  EXPECT_THAT(top, StartsWith("┌──"));
+  EXPECT_THAT(top, ::testing::EndsWith("─┐"));
+  EXPECT_THAT(session.RowText(2), StartsWith("│ PROBE"));
+  const std::string glyphs = session.RowText(9);
+  const std::string wide = session.RowText(11);
+  for (const std::string& row : {glyphs, wide}) {
+    for (unsigned char c : row) EXPECT_LT(c, 0x80) << row;
+  }
+  EXPECT_THAT(glyphs, HasSubstr("><"));  // ► and ◄
+  EXPECT_THAT(wide, StartsWith("????|e|"));
+}
+
+struct KeyCase {
+  const char* sequence;
+  unsigned code;
+  const char* name;
+};
+
+// Both keypad modes, the VT220 and rxvt forms, and the keypad's own keys.
+constexpr KeyCase kKeyCases[] = {
+    {"\x1B[A", 0x4800, "Up"},
+    {"\x1BOA", 0x4800, "Up (application)"},
+    {"\x1B[B", 0x5000, "Down"},
+    {"\x1BOB", 0x5000, "Down (application)"},
+    {"\x1B[D", 0x4B00, "Left"},
+    {"\x1BOD", 0x4B00, "Left (application)"},
+    {"\x1B[C", 0x4D00, "Right"},
+    {"\x1BOC", 0x4D00, "Right (application)"},
+    {"\x1B[H", 0x4700, "Home"},
+    {"\x1BOH", 0x4700, "Home (application)"},
+    {"\x1B[1~", 0x4700, "Home (VT220)"},
+    {"\x1B[7~", 0x4700, "Home (rxvt)"},
+    {"\x1B[F", 0x4F00, "End"},
+    {"\x1BOF", 0x4F00, "End (application)"},
+    {"\x1B[4~", 0x4F00, "End (VT220)"},
+    {"\x1B[8~", 0x4F00, "End (rxvt)"},
+    {"\x1B[5~", 0x4900, "PgUp"},
+    {"\x1B[6~", 0x5100, "PgDn"},
+    {"\x1B[2~", 0x5200, "Insert"},
+    {"\x1B[3~", 0x5300, "Delete"},
+    {"\x1BOP", 0x3B00, "F1"},
+    {"\x1B[15~", 0x3F00, "F5"},
+    {"\x1B[21~", 0x4400, "F10"},
+    {"\x1B[23~", 0x8500, "F11"},
+    {"\x1B[24~", 0x8600, "F12"},
+    {"\x1BOM", 0x000D, "keypad Enter"},
+    {"\r", 0x000D, "Enter"},
+    {"\x1BOk", 0x002B, "keypad +"},
+    {"\x1BOm", 0x002D, "keypad -"},
+    {"\x1BOj", 0x002A, "keypad *"},
+    {"+", 0x002B, "+"},
+    {" ", 0x0020, "Space"},
+    {"\x1B", 0x001B, "Esc alone"},
+    {"\x1Bx", 0x2D00, "Alt+X"},
+    {"\x1BX", 0x2D00, "Alt+Shift+X"},
+    {"\x1B"
+     "a",
+     0x1E00, "Alt+A"},
+    {"\x1B"
+     "z",
+     0x2C00, "Alt+Z"},
+    {"a", 0x0061, "a"},
+    {"\xC3\xA9", 0x00E9, "e acute"},
+};
+
+void ExpectKeysDecoded(const ProbeSetup& setup) {
+  PtySession session(ProbeOptions(setup));
+  ExpectProbeScreen(session);
+  int count = 0;
+  for (const KeyCase& key : kKeyCases) {
+    SCOPED_TRACE(key.name);
+    session.Send(key.sequence);
+    const std::string expected = KeyText(key.code, ++count);
+    EXPECT_TRUE(session.WaitForText(expected))
+        << "expected " << expected << ", row 22: " << session.RowText(22);
+  }
+  // A character beyond code 255 is not a key: the next key's count shows
+  // that nothing was read for it.
+  session.Send("\xE2\x82\xAC");  // U+20AC
+  session.Send("b");
+  EXPECT_TRUE(session.WaitForText(KeyText('b', ++count)))
+      << session.RowText(22);
+  session.Send("q");
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Status(), 0);
+}
+
+TEST(TerminalKeys, DecodesRealKeySequences) {
+  for (const char* term :
+       {"xterm-256color", "xterm", "tmux-256color", "screen", "linux"}) {
+    SCOPED_TRACE(term);
+    ExpectKeysDecoded(ProbeSetup().Env("TERM", term));
+  }
+}
+
+TEST(TerminalKeys, ArrowKeysSentQuicklyInARowAreNotSplit) {
+  // Terminals send a held key's sequences back to back; none may come apart
+  // into Esc and letters.
+  PtySession session(ProbeOptions(ProbeSetup()));
+  ExpectProbeScreen(session);
+  session.Send("\x1B[A\x1B[B\x1BOA\x1B[6~\x1B[A");
+  EXPECT_TRUE(session.WaitForText(KeyText(0x4800, 5))) << session.RowText(22);
+}
+
+struct WayOut {
+  const char* name;
+  std::string mode;
+  std::string keys;   // sent after the screen is drawn
+  int signal_number;  // sent after the keys, or 0
+  int status;         // expected exit status, or -1 for "killed by a signal"
+};
+
+TEST(TerminalRestore, EveryWayOutRestoresTheTerminal) {
+  const WayOut kWaysOut[] = {
+      {"q", "", "q", 0, 0},
+      {"SIGTERM", "", "", SIGTERM, 143},
+      {"SIGINT", "", "", SIGINT, 130},
+      {"SIGHUP", "", "", SIGHUP, 129},
+      {"Ctrl+C", "", "\x03", 0, 130},
+      {"std::terminate", "terminate", "a", 0, -1},
+      {"SIGSEGV", "segv", "a", 0, -1},
+  };
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.name);
+    PtySession session(ProbeOptions(ProbeSetup().Mode(way.mode)));
+    ExpectProbeScreen(session);
+    ASSERT_TRUE(session.AltScreenActive());
+    session.Send(way.keys);
+    if (way.signal_number != 0) session.Signal(way.signal_number);
+    const auto exit = session.WaitExit();
+    ASSERT_TRUE(exit) << "the probe did not end";
+    if (way.status >= 0) {
+      EXPECT_TRUE(exit->exited);
+      EXPECT_EQ(exit->Status(), way.status);
+    } else {
+      EXPECT_FALSE(exit->exited) << "exit code " << exit->exit_code;
+    }
+    ExpectRestored(session);
+  }
+}
+
+TEST(TerminalRestore, CtrlZSuspendsWithTheTerminalRestoredAndResumes) {
+  PtySession session(ProbeOptions(ProbeSetup()));
+  ExpectProbeScreen(session);
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText(KeyText('a', 1)));
+  const std::string screen_before = session.ScreenText();
+
+  session.Send("\x1A");
+  ASSERT_TRUE(session.WaitStopped());
+  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
+  ExpectRestored(session);
+
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.AltScreenActive() && session.ScreenText() == screen_before;
+  })) << session.ScreenText();
+  EXPECT_FALSE(session.CursorVisible());
+  session.Send("\x1B[B");
+  EXPECT_TRUE(session.WaitForText(KeyText(0x5000, 2)));
+  session.Send("q");
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Status(), 0);
+  ExpectRestored(session);
+}
+
+TEST(TerminalSize, TooSmallShowsANoticeUntilResized) {
+  PtySession session(ProbeOptions(ProbeSetup().Size(70, 20)));
+  ASSERT_TRUE(session.WaitForText(
+      "Morvane needs a terminal of at least 80 x 24; this one is 70 x 20."))
+      << session.ScreenText();
+  EXPECT_THAT(session.ScreenText(), ::testing::Not(HasSubstr("PROBE")));
+
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText("ROW 25 LAST")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitQuiet());
+  EXPECT_THAT(session.RowText(1), StartsWith("╔═"));
+  EXPECT_THAT(session.RowText(22), StartsWith("KEY ----"));
+
+  session.Resize(79, 30);
+  EXPECT_TRUE(session.WaitForText("this one is 79 x 30."))
+      << session.ScreenText();
+  session.Resize(80, 24);
+  ASSERT_TRUE(session.WaitForText("ROW 24")) << session.ScreenText();
+  EXPECT_THAT(session.RowText(1), StartsWith("╔═"));
+  // Keys still work after all that.
+  session.Send("\x1B[A");
+  EXPECT_TRUE(session.WaitForText(KeyText(0x4800, 1)));
+}
+
+TEST(TerminalSize, LayoutFollowsTheStartingSize) {
+  const struct {
+    int rows;
+    int last_row;
+    const char* last_text;
+  } kCases[] = {
+      // 80 x 24 shows the 25-row layout without its last row.
+      {24, 24, "ROW 24"},      {25, 25, "ROW 25 LAST"}, {49, 25, "ROW 25 LAST"},
+      {50, 50, "ROW 50 LAST"}, {60, 50, "ROW 50 LAST"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "80 x " << c.rows);
+    PtySession session(ProbeOptions(ProbeSetup().Size(80, c.rows)));
+    ExpectProbeScreen(session);
+    EXPECT_THAT(session.RowText(1), StartsWith("╔═"));
+    EXPECT_THAT(session.RowText(c.last_row), StartsWith(c.last_text));
+    for (int row = c.last_row + 1; row <= c.rows; ++row) {
+      EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << row;
+    }
+  }
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreSent) {
+  PtySession session(ProbeOptions(ProbeSetup()));
+  ExpectProbeScreen(session);
+  const std::size_t start = session.BytesReceived();
+  // "r" draws the whole screen again, identical: nothing is due.
+  session.Send("r");
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText(KeyText('a', 2)));
+  ASSERT_TRUE(session.WaitQuiet());
+  const std::size_t after_redraw = session.BytesReceived();
+  // "a" again changes one digit of the count.
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText(KeyText('a', 3)));
+  ASSERT_TRUE(session.WaitQuiet());
+  const std::size_t one_digit = session.BytesReceived() - after_redraw;
+  EXPECT_LE(after_redraw - start, 64u)
+      << session.Output().substr(start, after_redraw - start);
+  EXPECT_LE(one_digit, 48u) << session.Output().substr(after_redraw);
+}
+
+}  // namespace
+}  // namespace morvane::testing
