@@ -1,13 +1,76 @@
 #include "app/interactive.hpp"
 
+#include <new>
+#include <string>
+
+#include "app/program_driver.hpp"
+#include "platform/console.hpp"
+#include "platform/io_status.hpp"
+#include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
+#include "platform/terminal.hpp"
+#include "selector/dir_list.hpp"
 
 namespace morvane::app {
+namespace {
+
+// ANSI colours for the farewell on the normal screen: PC yellow (14) and
+// light cyan (11) are the bright yellow and bright cyan of ANSI.
+constexpr std::string_view kAnsiYellow = "\x1B[93m";
+constexpr std::string_view kAnsiLightCyan = "\x1B[96m";
+constexpr std::string_view kAnsiReset = "\x1B[0m";
+
+void PrintFarewell() {
+  const bool colour = platform::StandardOutputIsColourTerminal();
+  const std::array<std::string, 3> lines = FarewellLines();
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (colour) {
+      text += kFarewellColours[i] == 11 ? kAnsiLightCyan : kAnsiYellow;
+    }
+    text += lines[i];
+    if (colour) text += kAnsiReset;
+    text += '\n';
+  }
+  platform::WriteStandardOutput(text);
+}
+
+int ReportFatal(std::uint32_t address, const std::string& message,
+                const std::string& path) {
+  platform::WriteStandardOutput(platform::FatalReport(address, message));
+  std::string line = "morvane: ";
+  if (!path.empty()) line += path + ": ";
+  line += message + "\n";
+  platform::WriteStandardError(line);
+  return platform::kFatalExitStatus;
+}
+
+}  // namespace
 
 int RunInteractive() {
-  platform::WriteStandardOutput(
-      "morvane: the interactive file selector is not available yet; give "
-      "FILE arguments to convert (see morvane --help).\n");
+  if (!platform::StandardStreamsAreTerminals()) {
+    platform::WriteStandardError(
+        "morvane: standard input and output must be a terminal\n");
+    return 2;
+  }
+  platform::InstallSignalHandlers();
+  // The terminal lives inside the try block, so that on every way out it is
+  // restored before anything is written on the normal screen.
+  try {
+    platform::Terminal terminal;
+    platform::IoStatus io;
+    platform::Console console(terminal.ScreenMode(), terminal, &terminal, io);
+    selector::SelectorState state;
+    RunProgramDriver(console, state);
+    terminal.Close();
+  } catch (const platform::FatalError& error) {
+    return ReportFatal(error.address(), error.message(), error.path());
+  } catch (const std::bad_alloc&) {
+    return ReportFatal(0, "Out of memory", {});
+  } catch (const platform::ExitRequested& exit) {
+    return exit.exit_status();
+  }
+  PrintFarewell();
   return 0;
 }
 
