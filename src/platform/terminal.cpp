@@ -83,6 +83,19 @@ constexpr ExtraSequence kExtraSequences[] = {
     {"\x1BOm", kKeypadMinus},
     {"\x1BOj", kKeypadStar},
     {"\x1BOo", kKeypadSlash},
+    // Its digit keys in application mode, as the cursor keys printed on them
+    // (the PC keypad without Num Lock); tmux's description has none of them.
+    {"\x1BOp", KEY_IC},
+    {"\x1BOn", KEY_DC},
+    {"\x1BOq", KEY_C1},
+    {"\x1BOr", KEY_DOWN},
+    {"\x1BOs", KEY_C3},
+    {"\x1BOt", KEY_LEFT},
+    {"\x1BOu", KEY_B2},
+    {"\x1BOv", KEY_RIGHT},
+    {"\x1BOw", KEY_A1},
+    {"\x1BOx", KEY_UP},
+    {"\x1BOy", KEY_A3},
     // F1-F4 in the VT100 and the VT220 forms.
     {"\x1BOP", KEY_F(1)},
     {"\x1BOQ", KEY_F(2)},
