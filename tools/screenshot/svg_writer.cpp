@@ -10,7 +10,8 @@ namespace {
 constexpr int kCellWidth = 10;
 constexpr int kCellHeight = 20;
 constexpr int kBaseline = 15;
-constexpr int kFontSize = 16;
+// DejaVu Sans Mono advances 0.602 em: one 10-unit cell at this size.
+constexpr const char* kFontSize = "16.6";
 // Half the distance between the two strokes of a double line.
 constexpr int kDoubleOffset = 3;
 
@@ -53,14 +54,6 @@ std::string Escape(std::string_view text) {
     }
   }
   return escaped;
-}
-
-int CodePointCount(std::string_view text) {
-  int count = 0;
-  for (const char ch : text) {
-    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
-  }
-  return count;
 }
 
 // Appends the strokes of a line-drawing character in the cell at (x, y) and
@@ -129,20 +122,30 @@ std::string ArrowPoints(std::string_view text, int x, int y) {
 struct TextStyle {
   Rgb colour;
   bool bold = false;
-  auto operator<=>(const TextStyle&) const = default;
+  bool operator==(const TextStyle&) const = default;
 };
 
-std::string TextAttributes(const TextStyle& style, int y) {
-  return "y=\"" + Number(y + kBaseline) + "\" fill=\"" + Hex(style.colour) +
-         "\"" + (style.bold ? " font-weight=\"bold\"" : "");
-}
-
-// One <text> element for the characters of one style in a row, each placed
-// at its cell's x so that no font's advance width can shift the columns.
+// A run of characters of one style in adjacent cells of a row, written as one
+// <text> at the run's first cell and stretched to the run's cells exactly
+// (textLength), so that no font's advance width can shift the columns; at
+// kFontSize the advance of the usual monospace fonts is one cell already.
 struct TextRun {
-  std::string x_list;
+  TextStyle style;
+  int first_column = 0;
+  int cells = 0;
   std::string characters;
 };
+
+std::string TextElement(const TextRun& run, int y) {
+  std::string element = "<text x=\"" + Number(run.first_column * kCellWidth) +
+                        "\" y=\"" + Number(y + kBaseline) + "\"";
+  if (run.cells > 1) {
+    element += " textLength=\"" + Number(run.cells * kCellWidth) + "\"";
+  }
+  element += " fill=\"" + Hex(run.style.colour) + "\"";
+  if (run.style.bold) element += " font-weight=\"bold\"";
+  return element + ">" + run.characters + "</text>\n";
+}
 
 }  // namespace
 
@@ -174,38 +177,41 @@ std::string PictureToSvg(const ScreenPicture& picture, std::string_view title) {
       column = end;
     }
 
-    std::map<TextStyle, TextRun> runs;
-    std::vector<TextStyle> run_order;
+    TextRun run;  // no run while run.cells is 0
+    auto end_run = [&] {
+      if (run.cells > 0) texts += TextElement(run, y);
+      run = TextRun{};
+    };
     for (int column = 0; column < picture.columns; ++column) {
       const PictureCell& cell = picture.At(column, row);
-      if (cell.text.empty() || cell.text == " ") continue;
+      if (cell.width == 0) {
+        if (run.cells > 0) ++run.cells;  // the right half of a wide character
+        continue;
+      }
       const int x = column * kCellWidth;
+      if (cell.text.empty() || cell.text == " ") {
+        end_run();
+        continue;
+      }
       if (AppendLineGlyph(cell.text, x, y, line_paths[cell.foreground])) {
+        end_run();
         continue;
       }
       if (std::string points = ArrowPoints(cell.text, x, y); !points.empty()) {
+        end_run();
         arrows[cell.foreground].push_back(std::move(points));
         continue;
       }
       const TextStyle style{cell.foreground, cell.bold};
-      if (CodePointCount(cell.text) > 1) {
-        // A character with combining marks keeps them at its own position.
-        texts += "<text x=\"" + Number(x) + "\" " + TextAttributes(style, y) +
-                 ">" + Escape(cell.text) + "</text>\n";
-        continue;
+      if (run.cells > 0 && !(run.style == style)) end_run();
+      if (run.cells == 0) {
+        run.style = style;
+        run.first_column = column;
       }
-      auto [found, inserted] = runs.try_emplace(style);
-      if (inserted) run_order.push_back(style);
-      TextRun& run = found->second;
-      if (!run.x_list.empty()) run.x_list += ' ';
-      run.x_list += Number(x);
+      ++run.cells;
       run.characters += Escape(cell.text);
     }
-    for (const TextStyle& style : run_order) {
-      const TextRun& run = runs[style];
-      texts += "<text x=\"" + run.x_list + "\" " + TextAttributes(style, y) +
-               ">" + run.characters + "</text>\n";
-    }
+    end_run();
   }
 
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -232,7 +238,7 @@ std::string PictureToSvg(const ScreenPicture& picture, std::string_view title) {
   svg +=
       "</g>\n<g font-family=\"'DejaVu Sans Mono', Menlo, Consolas, "
       "monospace\" font-size=\"" +
-      Number(kFontSize) + "\">\n" + texts + "</g>\n</svg>\n";
+      std::string(kFontSize) + "\">\n" + texts + "</g>\n</svg>\n";
   return svg;
 }
 

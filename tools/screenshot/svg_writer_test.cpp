@@ -53,38 +53,48 @@ TEST(PictureToSvg, EscapesTextAndTitle) {
   const std::string svg = PictureToSvg(picture, "a <b> & c");
 
   EXPECT_NE(svg.find("<title>a &lt;b&gt; &amp; c</title>"), std::string::npos);
-  EXPECT_NE(svg.find(">&lt;&gt;&amp;&quot;&apos;\xEF\xBF\xBD</text>"),
+  EXPECT_NE(svg.find("textLength=\"60\" fill=\"#AAAAAA\">"
+                     "&lt;&gt;&amp;&quot;&apos;\xEF\xBF\xBD</text>"),
             std::string::npos)
       << svg;
   EXPECT_EQ(svg.find('\x1B'), std::string::npos);
 }
 
-TEST(PictureToSvg, PlacesEachCharacterAtItsCell) {
+// Each run of adjacent characters starts at its first cell and is stretched
+// over its cells, so the columns stay put whatever font shows the image.
+TEST(PictureToSvg, WritesRunsOfAdjacentCharactersAtTheirCells) {
   ScreenPicture picture = Blank(10, 2);
   Put(picture, 2, 1, "O");
   Put(picture, 3, 1, "K");
   Put(picture, 7, 1, "!");
   const std::string svg = PictureToSvg(picture, "t");
-  EXPECT_NE(
-      svg.find("<text x=\"20 30 70\" y=\"35\" fill=\"#AAAAAA\">OK!</text>"),
-      std::string::npos)
+  EXPECT_NE(svg.find("<text x=\"20\" y=\"35\" textLength=\"20\" "
+                     "fill=\"#AAAAAA\">OK</text>"),
+            std::string::npos)
       << svg;
+  EXPECT_NE(svg.find("<text x=\"70\" y=\"35\" fill=\"#AAAAAA\">!</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(Count(svg, "<text"), 2);
 }
 
-TEST(PictureToSvg, SplitsTextByColourAndWeight) {
+TEST(PictureToSvg, SplitsRunsByColourAndWeight) {
   ScreenPicture picture = Blank(4, 1);
   Put(picture, 0, 0, "a");
   Put(picture, 1, 0, "b", kYellow);
   Put(picture, 2, 0, "c");
-  picture.cells[3].text = "d";
+  Put(picture, 3, 0, "d");
   picture.cells[3].bold = true;
   const std::string svg = PictureToSvg(picture, "t");
-  EXPECT_NE(svg.find("x=\"0 20\" y=\"15\" fill=\"#AAAAAA\">ac<"),
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"15\" fill=\"#AAAAAA\">a</text>"),
             std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("x=\"10\" y=\"15\" fill=\"#FFFF55\">b<"),
+  EXPECT_NE(svg.find("<text x=\"10\" y=\"15\" fill=\"#FFFF55\">b</text>"),
             std::string::npos);
-  EXPECT_NE(svg.find("fill=\"#AAAAAA\" font-weight=\"bold\">d<"),
+  EXPECT_NE(svg.find("<text x=\"20\" y=\"15\" fill=\"#AAAAAA\">c</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"30\" y=\"15\" fill=\"#AAAAAA\" "
+                     "font-weight=\"bold\">d</text>"),
             std::string::npos);
 }
 
@@ -129,14 +139,15 @@ TEST(PictureToSvg, DrawsFrameAndArrowsAsShapes) {
 TEST(PictureToSvg, KeepsCombiningMarksWithTheirCharacter) {
   ScreenPicture picture = Blank(3, 1);
   Put(picture, 1, 0, "e\xCC\x81");  // e and a combining acute accent
+  Put(picture, 2, 0, "x");
   const std::string svg = PictureToSvg(picture, "t");
-  EXPECT_NE(
-      svg.find("<text x=\"10\" y=\"15\" fill=\"#AAAAAA\">e\xCC\x81</text>"),
-      std::string::npos)
+  EXPECT_NE(svg.find("<text x=\"10\" y=\"15\" textLength=\"20\" "
+                     "fill=\"#AAAAAA\">e\xCC\x81x</text>"),
+            std::string::npos)
       << svg;
 }
 
-TEST(PictureToSvg, SkipsTheRightHalfOfAWideCharacter) {
+TEST(PictureToSvg, CountsBothHalvesOfAWideCharacter) {
   ScreenPicture picture = Blank(4, 1);
   Put(picture, 1, 0, "\xE7\x8C\xAB");  // a CJK character, two cells wide
   picture.cells[1].width = 2;
@@ -144,8 +155,9 @@ TEST(PictureToSvg, SkipsTheRightHalfOfAWideCharacter) {
   picture.cells[2].width = 0;
   Put(picture, 3, 0, "x");
   const std::string svg = PictureToSvg(picture, "t");
-  EXPECT_NE(svg.find("x=\"10 30\" y=\"15\" fill=\"#AAAAAA\">\xE7\x8C\xAB"
-                     "x<"),
+  EXPECT_NE(svg.find("<text x=\"10\" y=\"15\" textLength=\"30\" "
+                     "fill=\"#AAAAAA\">\xE7\x8C\xAB"
+                     "x</text>"),
             std::string::npos)
       << svg;
 }

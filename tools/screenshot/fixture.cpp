@@ -1,0 +1,109 @@
+#include "fixture.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+namespace morvane::screenshot {
+namespace {
+
+void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[offset + static_cast<std::size_t>(i)] =
+        static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+// A 256 x 192, 1-bit bitmap of 6206 bytes (black and white palette) whose
+// pixels are a checkerboard of `square`-pixel squares.
+std::string CheckerBitmap(int square) {
+  std::string bytes(6206, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutU32(bytes, 2, 6206);
+  PutU32(bytes, 10, 62);
+  PutU32(bytes, 14, 40);
+  PutU32(bytes, 18, 256);
+  PutU32(bytes, 22, 192);
+  PutU16(bytes, 26, 1);
+  PutU16(bytes, 28, 1);
+  PutU32(bytes, 34, 6144);
+  PutU32(bytes, 46, 2);
+  // Entry 0 black, entry 1 white (blue, green, red, reserved).
+  for (std::size_t i = 58; i < 61; ++i) bytes[i] = '\xFF';
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (((x / square) + (y / square)) % 2 == 0) continue;
+      const std::size_t offset = 62 + static_cast<std::size_t>(y) * 32 +
+                                 static_cast<std::size_t>(x / 8);
+      bytes[offset] = static_cast<char>(bytes[offset] | (0x80 >> (x % 8)));
+    }
+  }
+  return bytes;
+}
+
+// Seconds since the epoch of a UTC date and time.
+std::time_t Utc(int year, int month, int day, int hour, int minute) {
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  return timegm(&parts);
+}
+
+void SetTime(const std::string& path, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + path);
+  }
+}
+
+}  // namespace
+
+PictureTree::PictureTree() {
+  const std::string spectrum = root_.MakeDir("spectrum");
+  pictures_ = root_.MakeDir("spectrum/pictures");
+
+  struct Entry {
+    const char* name;
+    std::string bytes;  // empty for a directory
+    std::time_t time;
+  };
+  const std::vector<Entry> entries = {
+      {"archive", {}, Utc(2026, 3, 14, 9, 30)},
+      {"tiles", {}, Utc(2026, 11, 2, 18, 4)},
+      {"intro.bmp", CheckerBitmap(32), Utc(2026, 12, 1, 10, 15)},
+      {"level1.bmp", CheckerBitmap(16), Utc(2026, 12, 3, 21, 40)},
+      {"level2.bmp", CheckerBitmap(8), Utc(2026, 12, 3, 22, 5)},
+      {"logo.bmp", CheckerBitmap(4), Utc(2026, 12, 17, 8, 0)},
+      // A 24-bit picture: not 256x192 monochrome, so it is rejected.
+      {"photo.bmp", std::string(147510, '\x40'), Utc(2026, 12, 20, 16, 45)},
+      {"title screen.bmp", CheckerBitmap(2), Utc(2026, 12, 28, 23, 59)},
+      {"notes.txt", "Level graphics for the next release.\n",
+       Utc(2026, 12, 28, 12, 0)},
+  };
+  for (const Entry& entry : entries) {
+    const std::string path =
+        entry.bytes.empty()
+            ? root_.MakeDir("spectrum/pictures/" + std::string(entry.name))
+            : root_.Write("spectrum/pictures/" + std::string(entry.name),
+                          entry.bytes);
+    SetTime(path, entry.time);
+  }
+  // Directories last: filling them changed their times.
+  SetTime(pictures_, Utc(2026, 12, 28, 23, 59));
+  SetTime(spectrum, Utc(2026, 10, 9, 7, 25));
+}
+
+}  // namespace morvane::screenshot

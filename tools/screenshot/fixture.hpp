@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "support/temp_dir.hpp"
+
+namespace morvane::screenshot {
+
+// A small tree of pictures for the screenshots, with fixed sizes and
+// modification times, so that every run shows the same screens:
+//   TEMP/spectrum/              (shown as "..")
+//   TEMP/spectrum/pictures/     archive/, tiles/, five bitmaps of 6206
+//                               bytes, one 24-bit photo that is rejected,
+//                               and a text file that is not listed
+// The times are fixed in UTC; run the program with TZ=UTC.
+class PictureTree {
+ public:
+  PictureTree();
+
+  // The directory to start the program in.
+  const std::string& pictures() const { return pictures_; }
+
+ private:
+  testing::TempDir root_;
+  std::string pictures_;
+};
+
+}  // namespace morvane::screenshot
