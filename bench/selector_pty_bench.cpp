@@ -1,0 +1,243 @@
+// The selector as a user meets it, measured through a pseudo-terminal read by
+// libvterm: what one key costs on the wire and in time, what waiting costs,
+// and how soon the first frame stands, on a directory of 1,000 entries.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/pty_harness.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using morvane::testing::PtyOptions;
+using morvane::testing::PtySession;
+using morvane::testing::TempDir;
+using std::chrono::milliseconds;
+
+constexpr int kEntries = 1000;     // with ".."
+constexpr int kBarBackground = 6;  // the bar's cyan, as ANSI colour
+
+// One directory of 1,000 entries for every benchmark of the run.
+const TempDir& ThousandEntries() {
+  static const TempDir* dir = [] {
+    auto* made = new TempDir;
+    for (int i = 1; i < kEntries; ++i) {
+      made->Write("PICTURE" + std::to_string(10000 + i) + ".BMP", "");
+    }
+    return made;
+  }();
+  return *dir;
+}
+
+PtyOptions MorvaneIn(const TempDir& dir) {
+  PtyOptions options;
+  options.argv = {MORVANE_BINARY};
+  options.working_directory = dir.path();
+  return options;
+}
+
+PtyOptions Reference(const char* mode) {
+  PtyOptions options;
+  options.argv = {MORVANE_PTY_REFERENCE, mode};
+  return options;
+}
+
+bool BarOnRow(const PtySession& session, int row) {
+  return session.CellAt(3, row).background == kBarBackground &&
+         session.CellAt(78, row).background == kBarBackground;
+}
+
+// The selector shown and settled, with the bar moved to the middle of the
+// page (row 11 of rows 4-19).
+std::unique_ptr<PtySession> SelectorMidPage(benchmark::State& state) {
+  auto session = std::make_unique<PtySession>(MorvaneIn(ThousandEntries()));
+  if (!session->WaitForText("Selected : 0") || !session->WaitQuiet()) {
+    state.SkipWithError("the selector did not appear");
+    return nullptr;
+  }
+  for (int i = 0; i < 7; ++i) session->Send("\x1B[B");
+  if (!session->WaitFor([&] { return BarOnRow(*session, 11); }) ||
+      !session->WaitQuiet()) {
+    state.SkipWithError("the bar did not move");
+    return nullptr;
+  }
+  return session;
+}
+
+// Bytes sent for one Down (or Up) key in the middle of a page: the two rows
+// whose colours change, nothing else. Budget: 400 bytes.
+void BM_BytesForOneDownKey(benchmark::State& state) {
+  auto session = SelectorMidPage(state);
+  if (!session) return;
+  std::size_t bytes = 0;
+  std::int64_t keys = 0;
+  bool down = true;
+  for (auto _ : state) {
+    const std::size_t before = session->BytesReceived();
+    session->Send(down ? "\x1B[B" : "\x1B[A");
+    const int target = down ? 12 : 11;
+    if (!session->WaitFor([&] { return BarOnRow(*session, target); }) ||
+        !session->WaitQuiet(milliseconds{30})) {
+      state.SkipWithError("no update");
+      return;
+    }
+    bytes += session->BytesReceived() - before;
+    ++keys;
+    down = !down;
+  }
+  state.counters["bytes_per_key"] =
+      static_cast<double>(bytes) / static_cast<double>(keys);
+}
+BENCHMARK(BM_BytesForOneDownKey)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// Bytes sent for keys that change nothing (letters, F1, Tab, Delete).
+// Budget: 16 bytes.
+void BM_BytesForAnIgnoredKey(benchmark::State& state) {
+  auto session = SelectorMidPage(state);
+  if (!session) return;
+  const char* const keys[] = {"a", "\x1BOP", "\t", "\x1B[3~"};
+  std::size_t bytes = 0;
+  std::int64_t sent = 0;
+  for (auto _ : state) {
+    const std::size_t before = session->BytesReceived();
+    session->Send(keys[sent % 4]);
+    session->WaitQuiet(milliseconds{50});
+    bytes += session->BytesReceived() - before;
+    ++sent;
+  }
+  state.counters["bytes_per_key"] =
+      static_cast<double>(bytes) / static_cast<double>(sent);
+}
+BENCHMARK(BM_BytesForAnIgnoredKey)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// Time from a Down key to the end of the screen update, as libvterm sees it.
+void BM_DownKeyLatency(benchmark::State& state) {
+  auto session = SelectorMidPage(state);
+  if (!session) return;
+  bool down = true;
+  for (auto _ : state) {
+    session->Send(down ? "\x1B[B" : "\x1B[A");
+    const int target = down ? 12 : 11;
+    const int old_row = down ? 11 : 12;
+    if (!session->WaitFor([&] {
+          return BarOnRow(*session, target) &&
+                 session->CellAt(78, old_row).background != kBarBackground;
+        })) {
+      state.SkipWithError("no update");
+      return;
+    }
+    down = !down;
+  }
+}
+BENCHMARK(BM_DownKeyLatency)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The same harness's round trip to a program that echoes one byte: what
+// BM_DownKeyLatency is measured against (budget: 3x).
+void BM_EchoRoundTrip(benchmark::State& state) {
+  PtySession session(Reference("echo"));
+  if (!session.WaitForText("ECHO READY")) {
+    state.SkipWithError("the echo program did not start");
+    return;
+  }
+  session.WaitQuiet(milliseconds{50});
+  for (auto _ : state) {
+    const std::size_t before = session.BytesReceived();
+    session.Send("x");
+    if (!session.WaitFor([&] { return session.BytesReceived() > before; })) {
+      state.SkipWithError("no echo");
+      return;
+    }
+  }
+  session.Send("q");
+  session.WaitExit();
+}
+BENCHMARK(BM_EchoRoundTrip)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// CPU time of a process so far, in nanoseconds, from the scheduler's own
+// account (finer than the clock ticks of /proc/PID/stat).
+double CpuNanoseconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double run_ns = -1;
+  schedstat >> run_ns;
+  return run_ns;
+}
+
+// CPU used while the selector waits 5 seconds for a key. Budget: 10 ms.
+void BM_IdleCpuFiveSeconds(benchmark::State& state) {
+  PtySession session(MorvaneIn(ThousandEntries()));
+  if (!session.WaitForText("Selected : 0") || !session.WaitQuiet()) {
+    state.SkipWithError("the selector did not appear");
+    return;
+  }
+  double used_ns = 0;
+  for (auto _ : state) {
+    const double before = CpuNanoseconds(session.ProgramPid());
+    session.WaitQuiet(milliseconds{5000}, milliseconds{6000});
+    used_ns = CpuNanoseconds(session.ProgramPid()) - before;
+  }
+  state.counters["idle_cpu_ms"] = used_ns / 1e6;
+}
+BENCHMARK(BM_IdleCpuFiveSeconds)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From start to the first complete frame of the selector over 1,000 entries.
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const TempDir& dir = ThousandEntries();
+  for (auto _ : state) {
+    PtySession session(MorvaneIn(dir));
+    if (!session.WaitFor([&] {
+          return session.RowText(20).starts_with("\u255A") &&
+                 session.RowText(2).find("Selected : 0") != std::string::npos;
+        })) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    state.PauseTiming();
+    session.Signal(SIGTERM);
+    session.WaitExit();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same for a minimal ncurses program that draws one screen (budget: 2x).
+void BM_ReferenceStartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    PtySession session(Reference("screen"));
+    if (!session.WaitForText("REFERENCE READY")) {
+      state.SkipWithError("no reference frame");
+      return;
+    }
+    state.PauseTiming();
+    session.Send("q");
+    session.WaitExit();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReferenceStartToFirstFrame)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
