@@ -1,6 +1,8 @@
 #include "app/interactive.hpp"
 
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/program_driver.hpp"
@@ -54,20 +56,32 @@ int RunInteractive() {
     return 2;
   }
   platform::InstallSignalHandlers();
-  // The terminal lives inside the try block, so that on every way out it is
-  // restored before anything is written on the normal screen.
+  std::optional<platform::Terminal> terminal;
   try {
-    platform::Terminal terminal;
+    terminal.emplace();
+  } catch (const std::runtime_error& error) {
+    // A terminal type without a terminfo entry, for one.
+    platform::WriteStandardError(std::string("morvane: ") + error.what() +
+                                 "\n");
+    return 2;
+  }
+  // Every way out closes the terminal first, so that what is left for the
+  // user lands on the normal screen.
+  try {
     platform::IoStatus io;
-    platform::Console console(terminal.ScreenMode(), terminal, &terminal, io);
+    platform::Console console(terminal->ScreenMode(), *terminal, &*terminal,
+                              io);
     selector::SelectorState state;
     RunProgramDriver(console, state);
-    terminal.Close();
+    terminal->Close();
   } catch (const platform::FatalError& error) {
+    terminal->Close();
     return ReportFatal(error.address(), error.message(), error.path());
   } catch (const std::bad_alloc&) {
+    terminal->Close();
     return ReportFatal(0, "Out of memory", {});
   } catch (const platform::ExitRequested& exit) {
+    terminal->Close();
     return exit.exit_status();
   }
   PrintFarewell();

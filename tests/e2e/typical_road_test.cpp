@@ -360,6 +360,23 @@ TEST(InteractiveStartTest, NeedsATerminal) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// A terminal type without a terminfo entry: one line, status 2, and the
+// terminal as it was.
+TEST(InteractiveStartTest, UnknownTerminalType) {
+  TempDir dir;
+  PtyOptions options = Options(dir);
+  options.env.emplace_back("TERM", "no-such-terminal-type");
+  PtySession session(options);
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->Status(), 2);
+  EXPECT_THAT(session.RowText(1), StartsWith("morvane: "));
+  EXPECT_THAT(session.RowText(1), HasSubstr("no-such-terminal-type"));
+  EXPECT_EQ(session.RowText(2), std::string(80, ' '));
+  ExpectRestored(session);
+}
+
 TEST_F(TypicalRoadTest, ExitSignalsRestoreTheTerminal) {
   const struct {
     const char* name;
