@@ -98,8 +98,7 @@ void ExpectRestored(const PtySession& session) {
       << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
 }
 
-// Waits until the selector shows `marked` as its marked count and the screen
-// is settled.
+// Waits until `text` is on the screen and the screen is settled.
 ::testing::AssertionResult SelectorShows(PtySession& session,
                                          const std::string& text) {
   if (!session.WaitForText(text) || !session.WaitQuiet()) {
@@ -110,8 +109,9 @@ void ExpectRestored(const PtySession& session) {
 }
 
 // Answers the quit question with Yes and checks the farewell on the normal
-// screen, the exit status 0 and the terminal as it was.
-void QuitWithYes(PtySession& session) {
+// screen (in colour, or plain when `colours` is false), the exit status 0
+// and the terminal as it was.
+void QuitWithYes(PtySession& session, bool colours = true) {
   session.Send(kEsc);
   ASSERT_TRUE(SelectorShows(session, "Do you want to quit this program ?"));
   session.Send(kRight);
@@ -136,7 +136,8 @@ void QuitWithYes(PtySession& session) {
   };
   for (int row = 1; row <= 3; ++row) {
     EXPECT_THAT(session.RowText(row), StartsWith(kLines[row - 1].text));
-    EXPECT_EQ(session.CellAt(1, row).foreground, kLines[row - 1].foreground)
+    EXPECT_EQ(session.CellAt(1, row).foreground,
+              colours ? kLines[row - 1].foreground : -1)
         << row;
   }
   EXPECT_EQ(session.RowText(4), std::string(session.Columns(), ' '));
@@ -227,6 +228,16 @@ TEST_F(TypicalRoadTest, EscAndNoBringAFreshListBack) {
   EXPECT_EQ(dir_.Names(),
             (std::vector<std::string>{"A.BMP", "B.BMP", "C.BMP", "OLD"}));
   QuitWithYes(session);
+}
+
+// With NO_COLOR the farewell is plain text.
+TEST_F(TypicalRoadTest, NoColorGivesAPlainFarewell) {
+  PtyOptions options = Options(dir_);
+  options.env.emplace_back("NO_COLOR", "1");
+  PtySession session(options);
+  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  QuitWithYes(session, false);
+  EXPECT_THAT(session.Output(), ::testing::Not(HasSubstr("\x1B[93m")));
 }
 
 // A chosen source removed before Enter: the fatal report on the normal
