@@ -1,0 +1,148 @@
+#pragma once
+
+// What the fault and signal tests of the real binary share: bitmaps and the
+// screens they give, the checks of a restored terminal and of a directory
+// left clean, and running the program as an unprivileged user.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/child_process.hpp"
+#include "support/pty_harness.hpp"
+#include "support/temp_dir.hpp"
+
+namespace morvane::testing {
+
+// Keys as an xterm sends them.
+inline constexpr const char* kKeyDown = "\x1B[B";
+inline constexpr const char* kKeyRight = "\x1B[C";
+inline constexpr const char* kKeyEnd = "\x1B[F";
+inline constexpr const char* kKeyEnter = "\r";
+inline constexpr const char* kKeyEsc = "\x1B";
+
+inline constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// A 256 x 192 1-bit bitmap, black index 0 and white index 1, whose pixel
+// bytes differ with `seed`, so that each file's screen is its own.
+inline std::string MakeBitmap(unsigned seed) {
+  std::string bmp = "BM";
+  const auto put = [&](unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  put(6206, 4), put(0, 4), put(62, 4), put(40, 4), put(256, 4), put(192, 4);
+  put(1, 2), put(1, 2), put(0, 4), put(6144, 4), put(2835, 4), put(2835, 4);
+  put(2, 4), put(2, 4);
+  bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
+  for (unsigned i = 0; i < 6144; ++i) {
+    bmp += static_cast<char>((i * 13 + seed * 7 + i / 256) & 0xFF);
+  }
+  return bmp;
+}
+
+// The screen file a bitmap of MakeBitmap gives: its top line first, in the
+// display file's interleaved order, black pixels as ink.
+inline std::string ExpectedScreen(const std::string& bmp) {
+  std::string screen(6144, '\0');
+  for (int y = 0; y < 192; ++y) {
+    for (int c = 0; c < 32; ++c) {
+      const int offset = (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048;
+      screen[offset + c] = static_cast<char>(
+          ~static_cast<unsigned char>(bmp[62 + 32 * (191 - y) + c]));
+    }
+  }
+  return screen;
+}
+
+inline PtyOptions ProgramIn(const std::string& directory) {
+  PtyOptions options;
+  options.argv = {MORVANE_BINARY};
+  options.working_directory = directory;
+  return options;
+}
+
+// The program run as the unprivileged user through setpriv, which execs it,
+// so that signals still reach the program itself. The harness's own terminal
+// description is in a directory only root may read, so the system's is used.
+inline PtyOptions ProgramAsNobodyIn(const std::string& directory) {
+  PtyOptions options = ProgramIn(directory);
+  options.argv = {kSetpriv, "--reuid=" + std::to_string(kNobodyUid),
+                  "--regid=" + std::to_string(kNobodyGid), "--clear-groups",
+                  MORVANE_BINARY};
+  options.env.emplace_back("TERMINFO", std::nullopt);
+  return options;
+}
+
+// Why the program cannot be run as the unprivileged user in `directory`, or
+// "" when it can. Root ignores permission bits, so "Access denied" can only
+// be shown to another user; the build tree must be open to that user.
+inline std::string WhyNobodyCannotRunIn(const std::string& directory) {
+  if (geteuid() != 0) return "the tests do not run as root";
+  if (access(kSetpriv, X_OK) != 0) return std::string(kSetpriv) + " is missing";
+  const int status = RunInChild([&] {
+    if (!BecomeUser(kNobodyUid, kNobodyGid)) return 1;
+    if (access(MORVANE_BINARY, X_OK) != 0) return 2;
+    return access(directory.c_str(), R_OK | W_OK | X_OK) == 0 ? 0 : 3;
+  });
+  switch (status) {
+    case 0:
+      return "";
+    case 2:
+      return std::string("user ") + std::to_string(kNobodyUid) +
+             " cannot run " + MORVANE_BINARY +
+             " (a directory above the build tree is closed to other users)";
+    case 3:
+      return "user " + std::to_string(kNobodyUid) + " cannot use " + directory;
+    default:
+      return "cannot become user " + std::to_string(kNobodyUid);
+  }
+}
+
+// Normal screen, cursor visible, terminal modes as before the program ran.
+inline void ExpectRestored(const PtySession& session) {
+  EXPECT_FALSE(session.AltScreenActive());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
+      << "before: " << DescribeTerminalModes(session.ModesBefore())
+      << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
+}
+
+// Until `text` is on the screen and the screen is settled.
+inline ::testing::AssertionResult Shows(PtySession& session,
+                                        const std::string& text) {
+  if (!session.WaitForText(text) || !session.WaitQuiet()) {
+    return ::testing::AssertionFailure() << "no \"" << text << "\" on\n"
+                                         << session.ScreenText();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Esc, then Yes to the quit question: the program ends with status 0.
+inline void QuitNormally(PtySession& session) {
+  session.Send(kKeyEsc);
+  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+  session.Send(kKeyRight);
+  session.Send(kKeyEnter);
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit) << "the program did not end";
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->Status(), 0);
+  ExpectRestored(session);
+}
+
+// The names in `directory` that begin with "." (temporary files are
+// ".NAME.XXXXXX").
+inline std::vector<std::string> DotFiles(const TempDir& dir,
+                                         std::string_view directory = {}) {
+  std::vector<std::string> names = dir.Names(directory);
+  std::erase_if(names,
+                [](const std::string& name) { return !name.starts_with("."); });
+  return names;
+}
+
+}  // namespace morvane::testing
