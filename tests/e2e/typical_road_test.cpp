@@ -384,7 +384,9 @@ TEST(InteractiveStartTest, UnknownTerminalType) {
   EXPECT_EQ(exit->Status(), 2);
   EXPECT_THAT(session.RowText(1), StartsWith("morvane: "));
   EXPECT_THAT(session.RowText(1), HasSubstr("no-such-terminal-type"));
-  EXPECT_EQ(session.RowText(2), std::string(80, ' '));
+  // One line only (a leak checker may add its own report below it).
+  const std::string screen = session.ScreenText();
+  EXPECT_EQ(screen.find("morvane: ", 1), std::string::npos) << screen;
   ExpectRestored(session);
 }
 
