@@ -7,6 +7,7 @@
 
 #include "app/program_driver.hpp"
 #include "platform/console.hpp"
+#include "platform/display_text.hpp"
 #include "platform/io_status.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
@@ -41,7 +42,9 @@ int ReportFatal(std::uint32_t address, const std::string& message,
                 const std::string& path) {
   platform::WriteStandardOutput(platform::FatalReport(address, message));
   std::string line = "morvane: ";
-  if (!path.empty()) line += path + ": ";
+  // The path names a file from the file system; shown so that none of its
+  // bytes can act on the terminal the program has just restored.
+  if (!path.empty()) line += platform::ShowableText(path) + ": ";
   line += message + "\n";
   platform::WriteStandardError(line);
   return platform::kFatalExitStatus;

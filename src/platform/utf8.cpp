@@ -10,6 +10,16 @@ namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The marks, embeddings, overrides and isolates of the bidirectional
+// algorithm. A terminal that reorders right-to-left text obeys them across
+// the whole row, so a name holding U+202E could reverse the text after it
+// and the column lines with it; they are given no width, so that they are
+// shown as U+FFFD like other characters that must not act.
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 int BuiltInCharWidth(char32_t c) {
@@ -45,7 +55,7 @@ int BuiltInCharWidth(char32_t c) {
       {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x3FFFD}};
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return -1;
   if (c >= 0xD800 && c <= 0xDFFF) return -1;
-  if (c > 0x10FFFF) return -1;
+  if (c > 0x10FFFF || IsBidiControl(c)) return -1;
   for (const Range& range : kZeroWidth) {
     if (c >= range.first && c <= range.last) return 0;
   }
@@ -142,6 +152,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 int CharWidth(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return 1;
+  if (IsBidiControl(c)) return -1;
   const locale_t locale = WidthLocale();
   if (locale == locale_t{}) return BuiltInCharWidth(c);
   // wcwidth reads the thread's locale; switch to C.UTF-8 for this one call

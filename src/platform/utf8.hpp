@@ -32,13 +32,15 @@ void AppendUtf8(std::string& out, char32_t character);
 // Screen cells a character takes: 0 for combining marks and other
 // zero-width characters, 2 for wide (East Asian, emoji) characters, 1
 // otherwise, and -1 for characters that have no width (control characters,
-// unassigned code points). The widths are glibc's for the C.UTF-8 locale,
-// whatever locale the process runs in, which is what terminals use; where
-// that locale is missing a built-in table of the same main ranges is used.
+// the bidirectional formatting characters, unassigned code points). The widths
+// are glibc's for the C.UTF-8 locale, whatever locale the process runs in,
+// which is what terminals use; where that locale is missing a built-in table of
+// the same main ranges is used.
 int CharWidth(char32_t character);
 
 // The built-in table CharWidth falls back on: the main zero-width and wide
-// ranges, and -1 for control characters and surrogates.
+// ranges, and -1 for control characters, bidirectional formatting
+// characters and surrogates.
 int BuiltInCharWidth(char32_t character);
 
 // The width of the first character of `utf8`'s glyph, for cells.

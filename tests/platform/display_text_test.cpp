@@ -53,6 +53,14 @@ const ShowableCase kShowableCases[] = {
     {"combining accent (NFD)", "e\xCC\x81.bmp", "e\u0301.bmp", 5},
     {"leading combining accent", "\xCC\x81x", "\u25CC\u0301x", 2},
     {"unassigned code point", "\xF3\xA0\x80\x80", kReplacement, 1},
+    // A terminal that reorders right-to-left text would obey these across
+    // the row: "photo<RLO>gnp.bmp" would read "photopmb.png".
+    {"right-to-left override", "photo\u202Egnp.bmp",
+     "photo" + kReplacement + "gnp.bmp", 13},
+    {"bidirectional marks, embeddings and isolates",
+     "\u200E\u200F\u202A\u202C\u2066\u2069\u061C", Repeat(kReplacement, 7), 7},
+    {"Hebrew and Arabic letters", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644",
+     "\u05E9\u05DC\u05D5\u05DD \u0633\u0644", 7},
     {"255-byte name", std::string(251, 'n') + ".bmp",
      std::string(251, 'n') + ".bmp", 255},
     {"255-byte CJK name", Repeat("\xE6\xBC\xA2", 85), Repeat("\u6F22", 85),
@@ -115,6 +123,7 @@ std::string RandomName(std::mt19937& random) {
                                         "\xC3\xA9",
                                         "\xCC\x81",
                                         "\xE2\x80\x8B",
+                                        "\xE2\x80\xAE",
                                         "\xE6\xBC\xA2",
                                         "\xF0\x9F\x98\x80",
                                         "\xE2\x95\x94",

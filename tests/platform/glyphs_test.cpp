@@ -98,10 +98,11 @@ TEST(CharWidth, DoesNotDependOnTheProcessLocale) {
   const struct {
     char32_t character;
     int width;
-  } cases[] = {{'a', 1},       {U'\u00E9', 1}, {U'\u2554', 1},
-               {U'\u0301', 0}, {U'\u200B', 0}, {U'\u6F22', 2},
-               {U'\uAC00', 2}, {U'\uFF21', 2}, {U'\U0001F600', 2},
-               {0x1B, -1},     {0x85, -1}};
+  } cases[] = {{'a', 1},        {U'\u00E9', 1},  {U'\u2554', 1},
+               {U'\u0301', 0},  {U'\u200B', 0},  {U'\u6F22', 2},
+               {U'\uAC00', 2},  {U'\uFF21', 2},  {U'\U0001F600', 2},
+               {0x1B, -1},      {0x85, -1},      {U'\u202E', -1},
+               {U'\u200F', -1}, {U'\u2068', -1}, {U'\u05D0', 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(CharWidth(c.character), c.width)
         << "U+" << std::hex << static_cast<std::uint32_t>(c.character);
@@ -119,7 +120,8 @@ TEST(BuiltInCharWidth, AgreesWithTheLocaleTables) {
       U'\uAC00', U'\uD7A3',     U'\uFF21',     U'\uFFE5',     U'\u2E80',
       U'\u3000', U'\U0001F600', U'\U0001F680', U'\U0001F914', U'\U00020000',
       U'\u231A', U'\u2614',     U'\u26A1',     U'\u2705',     0x1B,
-      0x7F,      0x9B,          U'\uFFFD',     U'\u25CC'};
+      0x7F,      0x9B,          U'\uFFFD',     U'\u25CC',     U'\u202E',
+      U'\u200E', U'\u2066',     U'\u061C',     U'\u05D0',     U'\u0627'};
   for (char32_t c : samples) {
     EXPECT_EQ(BuiltInCharWidth(c), CharWidth(c))
         << "U+" << std::hex << static_cast<std::uint32_t>(c);

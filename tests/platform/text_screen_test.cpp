@@ -304,6 +304,19 @@ TEST(TextScreen, ControlCharactersAreStoredAsPcGlyphs) {
   EXPECT_EQ(screen.TakeBells(), 0);
 }
 
+TEST(TextScreen, BidirectionalControlsTakeACellOfTheirOwn) {
+  // Kept as a zero-width mark on the cell before, U+202E would reach the
+  // terminal and could turn the rest of the row around there.
+  TextScreen screen(80, 25);
+  screen.WriteText("o\u202Eg\u2067h");
+  EXPECT_EQ(screen.At(1, 1).glyph, "o");
+  EXPECT_EQ(screen.At(2, 1).glyph, "\uFFFD");
+  EXPECT_EQ(screen.At(3, 1).glyph, "g");
+  EXPECT_EQ(screen.At(4, 1).glyph, "\uFFFD");
+  EXPECT_EQ(screen.At(5, 1).glyph, "h");
+  EXPECT_EQ(screen.CursorColumn(), 6);
+}
+
 TEST(TextScreen, TakeBellsCountsAndResets) {
   TextScreen screen(80, 25);
   screen.WriteText("\x07x\x07\x07");
