@@ -1,0 +1,147 @@
+// The real binary under Valgrind's memcheck: the typical interactive road in
+// a pseudo-terminal, and a command-line run with every kind of outcome. Any
+// invalid read or write, use of uninitialised memory, bad free or leak of
+// Morvane's own memory fails the test; ncurses' data kept until exit is
+// suppressed (tests/valgrind.supp).
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "support/pty_harness.hpp"
+#include "support/sample_bitmap.hpp"
+#include "support/temp_dir.hpp"
+
+namespace morvane::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kDown = "\x1B[B";
+constexpr const char* kRight = "\x1B[C";
+constexpr const char* kInsert = "\x1B[2~";
+constexpr const char* kEnter = "\r";
+constexpr const char* kEsc = "\x1B";
+
+// A program under memcheck runs many times slower, and CI runs other tests
+// beside it.
+constexpr std::chrono::milliseconds kSlow{90'000};
+
+// The status memcheck ends with when it found an error.
+constexpr int kMemcheckErrorStatus = 99;
+
+class MemcheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.MakeDir("OLD");
+    a_ = MakeSampleBitmap(1);
+    b_ = MakeSampleBitmap(77);
+    dir_.Write("A.BMP", a_);
+    dir_.Write("B.BMP", b_);
+  }
+
+  // Runs morvane with `args` under memcheck, its report in a file of its own.
+  PtyOptions UnderMemcheck(const std::vector<std::string>& args) const {
+    PtyOptions options;
+    options.argv = {MORVANE_VALGRIND,
+                    "--tool=memcheck",
+                    "--error-exitcode=" + std::to_string(kMemcheckErrorStatus),
+                    "--leak-check=full",
+                    "--show-leak-kinds=definite,indirect,possible",
+                    "--errors-for-leak-kinds=definite,indirect",
+                    "--track-origins=yes",
+                    "--suppressions=" MORVANE_SOURCE_DIR "/tests/valgrind.supp",
+                    "--log-file=" + logs_.Join("memcheck.%p.log"),
+                    MORVANE_BINARY};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.working_directory = dir_.path();
+    return options;
+  }
+
+  // Every report memcheck wrote, one per process.
+  std::string Reports() const {
+    std::string text;
+    for (const std::string& name : logs_.Names()) {
+      text += ReadFile(logs_.Join(name));
+    }
+    return text;
+  }
+
+  void ExpectCleanReport() const {
+    const std::string reports = Reports();
+    ASSERT_THAT(reports, HasSubstr("ERROR SUMMARY: "));
+    EXPECT_THAT(reports, HasSubstr("ERROR SUMMARY: 0 errors from 0 contexts"))
+        << reports;
+    // The loss records that would stand behind a non-zero summary.
+    EXPECT_THAT(reports, ::testing::Not(HasSubstr("are definitely lost")))
+        << reports;
+    EXPECT_THAT(reports, ::testing::Not(HasSubstr("are indirectly lost")))
+        << reports;
+  }
+
+  ::testing::AssertionResult Shows(PtySession& session,
+                                   const std::string& text) const {
+    if (session.WaitForText(text, kSlow) &&
+        session.WaitQuiet(std::chrono::milliseconds{500}, kSlow)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no \"" << text << "\" on\n"
+                                         << session.ScreenText() << Reports();
+  }
+
+  TempDir dir_;
+  TempDir logs_;
+  std::string a_, b_;
+};
+
+// OLD, A.BMP and B.BMP; Insert twice on A.BMP, Enter: both converted; Esc,
+// Yes: the farewell and status 0.
+TEST_F(MemcheckTest, TypicalRoadIsClean) {
+  PtySession session(UnderMemcheck({}));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  EXPECT_THAT(session.RowText(6), StartsWith("║ A.BMP "));
+  session.Send(kDown);
+  session.Send(kDown);
+  session.Send(kInsert);
+  session.Send(kInsert);
+  ASSERT_TRUE(Shows(session, "Selected : 2"));
+  session.Send(kEnter);
+  ASSERT_TRUE(Shows(session, "Succesfully completed."));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  EXPECT_EQ(ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a_));
+  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreenFile(b_));
+  session.Send(kEsc);
+  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+  session.Send(kRight);
+  session.Send(kEnter);
+  const auto exit = session.WaitExit(kSlow);
+  ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
+  EXPECT_TRUE(exit->exited);
+  EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
+  EXPECT_EQ(exit->Status(), 0);
+  EXPECT_THAT(session.ScreenText(), HasSubstr("Program pro konverzi"));
+  ExpectCleanReport();
+}
+
+// Converted, rejected and missing files in one command-line call.
+TEST_F(MemcheckTest, CommandLineIsClean) {
+  dir_.Write("NOT.BMP", "not a bitmap");
+  PtySession session(
+      UnderMemcheck({"A.BMP", "B.BMP", "NOT.BMP", "MISSING.BMP"}));
+  const auto exit = session.WaitExit(kSlow);
+  ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
+  EXPECT_TRUE(exit->exited);
+  EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
+  EXPECT_EQ(exit->Status(), 1) << session.ScreenText();
+  EXPECT_EQ(ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a_));
+  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreenFile(b_));
+  const std::string screen = session.ScreenText();
+  EXPECT_THAT(screen, HasSubstr("The source file is not 256x192 monochrome."));
+  EXPECT_THAT(screen, HasSubstr("MISSING.BMP"));
+  ExpectCleanReport();
+}
+
+}  // namespace
+}  // namespace morvane::testing
