@@ -23,6 +23,7 @@
 #include "platform/display_text.hpp"
 #include "platform/text_screen.hpp"
 #include "platform/utf8.hpp"
+#include "strict_utf8.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -32,45 +33,6 @@ void Require(bool holds, const char* what) {
   std::fprintf(stderr, "display text invariant broken: %s\n", what);
   std::abort();
 }
-
-// A strict UTF-8 decoder of its own, so that the checks do not lean on the
-// decoder under test: nullopt for anything but well-formed shortest forms of
-// scalar values.
-std::optional<std::vector<char32_t>> StrictDecode(std::string_view text) {
-  std::vector<char32_t> characters;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t value = lead;
-    char32_t smallest = 0;
-    if (lead >= 0x80) {
-      if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, smallest = 0x80;
-      } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, smallest = 0x800;
-      } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, smallest = 0x10000;
-      } else {
-        return std::nullopt;
-      }
-      if (text.size() - i < length) return std::nullopt;
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = value << 6 | (next & 0x3F);
-      }
-      if (value < smallest || value > 0x10FFFF ||
-          (value >= 0xD800 && value <= 0xDFFF)) {
-        return std::nullopt;
-      }
-    }
-    characters.push_back(value);
-    i += length;
-  }
-  return characters;
-}
-
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 bool ShowableCharacters(const std::vector<char32_t>& characters) {
   return std::none_of(characters.begin(), characters.end(), [](char32_t c) {
