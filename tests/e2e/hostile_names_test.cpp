@@ -442,6 +442,56 @@ TEST_F(HostileNameTreeTest, ChoosingAFileConvertsExactlyThatFile) {
   EXPECT_EQ(session.Bells(), 0);
 }
 
+// A directory whose name carries controls is entered and left by its raw
+// bytes, and a hostile file in it is converted there.
+TEST(HostileDirectoryNameTest, EnteredConvertedInAndLeft) {
+  TempDir dir;
+  const std::string sub = "sub\x1B]0;pwned\x07\n\xFF";
+  const std::string inner = "inner\x1B[2J";
+  const std::string bitmap = MakeSampleBitmap(21);
+  dir.MakeDir(sub);
+  dir.Write(sub + "/" + inner + ".bmp", bitmap);
+  PtyOptions options;
+  options.argv = {MORVANE_BINARY};
+  options.working_directory = dir.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("Items : 2") && session.WaitQuiet())
+      << session.ScreenText();
+  EXPECT_TRUE(
+      RowIs(session.RowText(5), "║ sub←]0;pwned•◙\uFFFD", "│► SUBDIR ◄│"))
+      << session.RowText(5);
+
+  session.Send(kDown);
+  session.Send(kEnter);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return RowIs(session.RowText(5), "║ inner←[2J.bmp", "│      6206│");
+  })) << session.ScreenText();
+  session.Send(kDown);
+  session.Send(kEnter);
+  const std::string screen_path = dir.Join(sub + "/" + inner + ".scr");
+  ASSERT_TRUE(session.WaitFor([&] {
+    return access(screen_path.c_str(), F_OK) == 0 &&
+           session.RowText(24).starts_with("Succesfully completed.");
+  })) << session.ScreenText();
+  ASSERT_TRUE(session.WaitQuiet());
+  EXPECT_TRUE(RowIs(session.RowText(21), "File : inner←[2J.bmp"))
+      << session.RowText(21);
+  EXPECT_EQ(ReadFile(screen_path), ExpectedScreenFile(bitmap));
+  EXPECT_EQ(dir.Names(sub),
+            (std::vector<std::string>{inner + ".bmp", inner + ".scr"}));
+
+  session.Send(kEnter);  // the bar is back on ".."
+  ASSERT_TRUE(session.WaitFor([&] {
+    return RowIs(session.RowText(5), "║ sub←]0;pwned•◙\uFFFD", "│► SUBDIR ◄│");
+  })) << session.ScreenText();
+  QuitWithYes(session);
+  EXPECT_EQ(session.Title(), "");
+  EXPECT_EQ(session.Bells(), 0);
+  EXPECT_THAT(session.Output(), Not(HasSubstr(sub)));
+  EXPECT_THAT(session.Output(), Not(HasSubstr(inner)));
+  EXPECT_EQ(ForbiddenOutput(session.Output()), std::vector<std::string>{});
+}
+
 // A chosen file with controls in its name that is gone before Enter: the
 // fatal report on the normal screen names it by its glyphs, and nothing of
 // the name acts on the terminal the program has just given back.
