@@ -396,6 +396,38 @@ TEST_F(HostileNameTreeTest, ListKeepsFrameColumnsAndTerminalState) {
             TerminalEvents(plain.Output(), 80, kRows));
 }
 
+// Outside a UTF-8 locale every name becomes ASCII and the frame the
+// terminal's line drawing: still one row each, the columns in line, and no
+// byte of a name reaches the terminal.
+TEST_F(HostileNameTreeTest, AsciiLocaleKeepsFrameAndColumns) {
+  PtyOptions options = Options(hostile_);
+  options.env = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  PtySession session(options);
+  ASSERT_TRUE(ListShown(session));
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    for (int column : {1, 50, 61, 72, 80}) {
+      EXPECT_EQ(session.CellAt(column, row).text, "│")
+          << "column " << column << " row " << row << "\n"
+          << session.ScreenText();
+    }
+  }
+  EXPECT_TRUE(RowIs(session.RowText(kFirstListRow + 1), "│ bad???.bmp", "│"))
+      << session.ScreenText();
+  QuitWithYes(session);
+  EXPECT_EQ(session.Title(), "");
+  EXPECT_EQ(session.Bells(), 0);
+  // What the selector drew, up to the leaving of the alternate screen (the
+  // farewell after it is the program's own text).
+  const std::string& output = session.Output();
+  const std::string drawn = output.substr(0, output.rfind("\x1B[?1049l"));
+  const auto non_ascii = std::find_if(drawn.begin(), drawn.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+  EXPECT_EQ(non_ascii, drawn.end())
+      << "non-ASCII byte at " << (non_ascii - drawn.begin());
+  EXPECT_EQ(ForbiddenOutput(output), std::vector<std::string>{});
+}
+
 // Each file chosen with the bar and Enter is converted, and only it: its
 // .scr, holding its own picture, appears beside it under the same name, the
 // message window names it as the list does, and the list comes back whole.
