@@ -174,9 +174,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 // In the forked child, where only async-signal-safe calls are allowed: the
 // session leader runs the program as its foreground job, as a shell with job
 // control would, then ends the way the program ended.
-[[noreturn]] void RunJobControlParent(int slave, int pid_pipe,
+[[noreturn]] void RunJobControlParent(int master, int slave, int pid_pipe,
                                       const char* directory, char** argv,
                                       char** envp) {
+  // Only the test holds the terminal's side, so that closing it hangs the
+  // terminal up.
+  close(master);
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   dup2(slave, STDIN_FILENO);
@@ -249,8 +252,9 @@ PtySession::PtySession(PtyOptions options)
   if (leader_pid_ < 0) throw std::runtime_error("fork failed");
   if (leader_pid_ == 0) {
     close(pid_pipe[0]);
-    RunJobControlParent(slave_, pid_pipe[1], options.working_directory.c_str(),
-                        argv.data(), envp.data());
+    RunJobControlParent(master_, slave_, pid_pipe[1],
+                        options.working_directory.c_str(), argv.data(),
+                        envp.data());
   }
   close(pid_pipe[1]);
   pid_t program = -1;
@@ -399,6 +403,11 @@ void PtySession::Resize(int columns, int rows) {
 
 void PtySession::Signal(int signal_number) {
   if (!exit_) kill(program_pid_, signal_number);
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 bool PtySession::WaitStopped(milliseconds timeout) {

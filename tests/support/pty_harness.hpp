@@ -106,6 +106,10 @@ class PtySession {
 
   // Sends a signal to the program itself.
   void Signal(int signal_number);
+  // Closes the terminal's side of the pseudo-terminal, as when the terminal
+  // window or the connection goes away: the program's terminal is hung up.
+  // The screen keeps what came before; nothing more can be sent or read.
+  void HangUp();
   pid_t ProgramPid() const { return program_pid_; }
   // Until the program is stopped (Ctrl+Z); false on timeout.
   bool WaitStopped(std::chrono::milliseconds timeout = kPtyTimeout);
