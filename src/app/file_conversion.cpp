@@ -4,6 +4,7 @@
 
 #include "platform/display_text.hpp"
 #include "platform/io_status.hpp"
+#include "platform/signals.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
@@ -61,6 +62,13 @@ SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image) {
 
 void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
                        const selector::ChosenFile& file) {
+  // Marked files are converted one after another with no key wait between
+  // them, where signals are otherwise noticed: an exit signal ends the
+  // program before the next file, and Ctrl+Z suspends it here (presenting
+  // the screen takes the suspend).
+  platform::ThrowIfExitRequested();
+  if (platform::SuspendPending()) console.Present();
+
   platform::IoStatus& io = console.Io();
   const int bottom = static_cast<int>(screen_rows);
   console.SetTextWindow(1, bottom - 4, 80, bottom);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/signals.hpp"
+
 namespace morvane::platform {
 namespace {
 
@@ -252,6 +254,10 @@ void RecordFile::CloseRecordFile() {
     Fail(errno);
     return;
   }
+  // An exit signal that came while the file was written or flushed ends the
+  // program before the target is replaced; unwinding removes the temporary
+  // file, so the old target stays.
+  ThrowIfExitRequested();
   if (rename(temporary_path_.c_str(), path_.c_str()) != 0) {
     Fail(errno);
     return;

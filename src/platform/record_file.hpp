@@ -39,6 +39,8 @@ class RecordFile {
   std::size_t ReadWhole(std::span<std::uint8_t> buffer);
   void WriteRecord(std::span<const std::uint8_t> record);
   // For a created file: flushes it to disk and puts it in place of the target.
+  // An exit signal received by then throws ExitRequested instead, and the
+  // target stays as it was.
   // With an error pending it only lets the file go (a created file's
   // temporary file is removed), so nothing outlives a failed conversion.
   void CloseRecordFile();

@@ -107,6 +107,8 @@ void ReleaseSuspendSignal() {
 
 bool TakeSuspend() { return suspend_pending.exchange(false); }
 
+bool SuspendPending() { return suspend_pending.load(); }
+
 void StopUntilContinued() {
   // The default action stops the process; raise returns after SIGCONT.
   signal(SIGTSTP, SIG_DFL);

@@ -42,6 +42,9 @@ void ReleaseSuspendSignal();
 // True once after each Ctrl+Z caught by CatchSuspendSignal.
 bool TakeSuspend();
 
+// True while a caught Ctrl+Z waits to be taken; leaves it waiting.
+bool SuspendPending();
+
 // Stops the process as Ctrl+Z would have, and returns once it is continued.
 void StopUntilContinued();
 

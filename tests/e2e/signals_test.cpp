@@ -1,0 +1,327 @@
+// Signals end to end: the real binary in a pseudo-terminal read by libvterm.
+// Ctrl+C, SIGTERM and SIGHUP end the program at once, wherever it is, with
+// the terminal restored, exit status 128 + the signal and no partial file;
+// Ctrl+Z hands the terminal back while the program is stopped.
+//
+// A batch of conversions is quick, so the tests that signal one stop the
+// program with SIGSTOP first: the signal is then certainly delivered in the
+// middle of the batch, when the program goes on.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/session_checks.hpp"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace morvane::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr int kBatchSize = 1000;
+
+struct ExitSignal {
+  const char* name;
+  int number;
+};
+constexpr ExitSignal kExitSignals[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// A source that is rejected (one byte short), with an old screen file of its
+// name that must keep its content.
+constexpr const char* kOldScreen = "old screen, kept";
+
+void PutRejectedSource(const TempDir& dir) {
+  dir.Write("bad.bmp", std::string(6205, 'x'));
+  dir.Write("bad.scr", kOldScreen);
+}
+
+std::string BatchName(int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "p%04d", index);
+  return name;
+}
+
+void PutBatch(const TempDir& dir) {
+  for (int i = 0; i < kBatchSize; ++i) {
+    dir.Write(BatchName(i) + ".bmp", MakeBitmap(static_cast<unsigned>(i)));
+  }
+}
+
+std::vector<std::string> BatchPaths() {
+  std::vector<std::string> paths;
+  for (int i = 0; i < kBatchSize; ++i) paths.push_back(BatchName(i) + ".bmp");
+  return paths;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The number of .scr files of the batch; each one present must be complete
+// and the screen of its own bitmap.
+int CountCompleteScreens(const TempDir& dir) {
+  int count = 0;
+  for (int i = 0; i < kBatchSize; ++i) {
+    const std::string path = dir.Join(BatchName(i) + ".scr");
+    if (!Exists(path)) continue;
+    ++count;
+    EXPECT_EQ(ReadFile(path),
+              ExpectedScreen(MakeBitmap(static_cast<unsigned>(i))))
+        << path;
+  }
+  return count;
+}
+
+// After the end: as CountCompleteScreens, and no temporary file is left.
+int CheckBatchScreens(const TempDir& dir) {
+  EXPECT_EQ(DotFiles(dir), std::vector<std::string>{});
+  return CountCompleteScreens(dir);
+}
+
+// Marks all files with "+" and starts the batch with Enter on a file;
+// returns once the first .scr is in place and the program is stopped with
+// SIGSTOP, giving how many were complete by then (a temporary file may be
+// there too, the program being stopped in the middle of a file).
+int StartBatchAndStopIt(PtySession& session, const TempDir& dir) {
+  session.Send("+");
+  EXPECT_TRUE(Shows(session, "Selected : " + std::to_string(kBatchSize)));
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  EXPECT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); }))
+      << "the batch did not start";
+  kill(session.ProgramPid(), SIGSTOP);
+  EXPECT_TRUE(session.WaitStopped());
+  return CountCompleteScreens(dir);
+}
+
+void ExpectEndedBy(PtySession& session, int signal_number) {
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit) << "the program did not end:\n" << session.ScreenText();
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal_number;
+  EXPECT_EQ(exit->Status(), 128 + signal_number);
+}
+
+TEST(SignalsTest, ExitSignalsWhileTheSelectorWaits) {
+  for (const ExitSignal& signal : kExitSignals) {
+    SCOPED_TRACE(signal.name);
+    TempDir dir;
+    dir.Write("pic.bmp", MakeBitmap(1));
+    PtySession session(ProgramIn(dir.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    session.Signal(signal.number);
+    ExpectEndedBy(session, signal.number);
+    ExpectRestored(session);
+    EXPECT_THAT(session.ScreenText(), Not(HasSubstr("Select file")));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"pic.bmp"});
+  }
+}
+
+TEST(SignalsTest, ExitSignalsWhilePressAnyKeyWaits) {
+  for (const ExitSignal& signal : kExitSignals) {
+    SCOPED_TRACE(signal.name);
+    TempDir dir;
+    PutRejectedSource(dir);
+    PtySession session(ProgramIn(dir.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    session.Send(kKeyEnd);
+    session.Send(kKeyEnter);
+    ASSERT_TRUE(Shows(session, "Press any key."));
+    session.Signal(signal.number);
+    ExpectEndedBy(session, signal.number);
+    ExpectRestored(session);
+    EXPECT_EQ(ReadFile(dir.Join("bad.scr")), kOldScreen);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.bmp", "bad.scr"}));
+  }
+}
+
+// Fault: the marked files are converted with no key wait between them, and
+// an exit signal was noticed only at the selector's next key wait, after the
+// whole batch. The program now ends before the next file.
+TEST(SignalsTest, ExitSignalsDuringAnInteractiveBatch) {
+  for (const ExitSignal& signal : kExitSignals) {
+    SCOPED_TRACE(signal.name);
+    TempDir dir;
+    PutBatch(dir);
+    PtySession session(ProgramIn(dir.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    const int done_when_stopped = StartBatchAndStopIt(session, dir);
+    ASSERT_LT(done_when_stopped, kBatchSize) << "the batch ended too soon";
+    session.Signal(signal.number);
+    session.Signal(SIGCONT);
+    ExpectEndedBy(session, signal.number);
+    ExpectRestored(session);
+    // At most the file under way when the signal came is finished.
+    EXPECT_LE(CheckBatchScreens(dir), done_when_stopped + 1);
+  }
+}
+
+TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
+  for (const ExitSignal& signal : kExitSignals) {
+    SCOPED_TRACE(signal.name);
+    TempDir dir;
+    PutBatch(dir);
+    PtyOptions options = ProgramIn(dir.path());
+    options.argv.push_back("--quiet");
+    for (const std::string& path : BatchPaths()) options.argv.push_back(path);
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); }));
+    kill(session.ProgramPid(), SIGSTOP);
+    ASSERT_TRUE(session.WaitStopped());
+    const int done_when_stopped = CountCompleteScreens(dir);
+    ASSERT_LT(done_when_stopped, kBatchSize) << "the batch ended too soon";
+    session.Signal(signal.number);
+    session.Signal(SIGCONT);
+    ExpectEndedBy(session, signal.number);
+    EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()));
+    EXPECT_LE(CheckBatchScreens(dir), done_when_stopped + 1);
+    EXPECT_EQ(session.ScreenText().find("morvane:"), std::string::npos)
+        << session.ScreenText();
+  }
+}
+
+// The terminal itself goes away (a closed window, a dropped connection):
+// writing to it must neither hang nor crash the program. A shell passes the
+// hang-up on as SIGHUP; without a shell the program sees only the dead
+// device.
+TEST(SignalsTest, HangUpEndsTheProgramWithoutAHangOrACrash) {
+  const struct {
+    const char* name;
+    bool at_press_any_key;
+    bool with_signal;
+  } kCases[] = {
+      {"selector, device only", false, false},
+      {"selector, with SIGHUP", false, true},
+      {"Press any key., device only", true, false},
+      {"Press any key., with SIGHUP", true, true},
+  };
+  for (const auto& hang_up : kCases) {
+    SCOPED_TRACE(hang_up.name);
+    TempDir dir;
+    PutRejectedSource(dir);
+    PtySession session(ProgramIn(dir.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    if (hang_up.at_press_any_key) {
+      session.Send(kKeyEnd);
+      session.Send(kKeyEnter);
+      ASSERT_TRUE(Shows(session, "Press any key."));
+    }
+    session.HangUp();
+    if (hang_up.with_signal) session.Signal(SIGHUP);
+    ExpectEndedBy(session, SIGHUP);
+    EXPECT_EQ(ReadFile(dir.Join("bad.scr")), kOldScreen);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.bmp", "bad.scr"}));
+  }
+}
+
+TEST(SignalsTest, HangUpDuringABatch) {
+  TempDir dir;
+  PutBatch(dir);
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  const int done_when_stopped = StartBatchAndStopIt(session, dir);
+  ASSERT_LT(done_when_stopped, kBatchSize) << "the batch ended too soon";
+  session.HangUp();
+  session.Signal(SIGHUP);
+  session.Signal(SIGCONT);
+  ExpectEndedBy(session, SIGHUP);
+  EXPECT_LE(CheckBatchScreens(dir), done_when_stopped + 1);
+}
+
+// Ctrl+Z (here SIGTSTP sent as a shell's kill would) at each key wait: the
+// normal screen and the terminal's modes while stopped, the whole screen
+// again after SIGCONT, and the program goes on.
+TEST(SignalsTest, SuspendAndContinueAtEachWait) {
+  for (const bool at_press_any_key : {false, true}) {
+    SCOPED_TRACE(at_press_any_key ? "Press any key." : "selector");
+    TempDir dir;
+    PutRejectedSource(dir);
+    PtySession session(ProgramIn(dir.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    if (at_press_any_key) {
+      session.Send(kKeyEnd);
+      session.Send(kKeyEnter);
+      ASSERT_TRUE(Shows(session, "Press any key."));
+    }
+    const std::string shown = session.ScreenText();
+
+    session.Signal(SIGTSTP);
+    ASSERT_TRUE(session.WaitStopped());
+    ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
+    ExpectRestored(session);
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitFor([&] {
+      return session.AltScreenActive() && session.ScreenText() == shown;
+    })) << session.ScreenText();
+    EXPECT_FALSE(session.CursorVisible());
+
+    if (at_press_any_key) {
+      session.Send("x");
+      ASSERT_TRUE(session.WaitFor([&] {
+        return session.RowText(4).find("..") != std::string::npos &&
+               session.RowText(24).find("Press any key.") != std::string::npos;
+      }));
+    }
+    QuitNormally(session);
+  }
+}
+
+// An exit signal sent to the stopped program, followed by SIGCONT as a
+// shell's kill sends it, ends it with the terminal as it was found.
+TEST(SignalsTest, ExitSignalWhileStopped) {
+  TempDir dir;
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send("\x1A");
+  ASSERT_TRUE(session.WaitStopped());
+  session.Signal(SIGTERM);
+  session.Signal(SIGCONT);
+  ExpectEndedBy(session, SIGTERM);
+  ExpectRestored(session);
+}
+
+// Fault: Ctrl+Z during a batch was taken only at the selector's next key
+// wait, so the program went on converting with the terminal held. It now
+// stops before the next file and the batch goes on after SIGCONT.
+TEST(SignalsTest, SuspendDuringABatch) {
+  TempDir dir;
+  PutBatch(dir);
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  const int done_when_stopped = StartBatchAndStopIt(session, dir);
+  ASSERT_LT(done_when_stopped, kBatchSize) << "the batch ended too soon";
+  // SIGCONT first: it would discard a stop signal sent while stopped.
+  session.Signal(SIGCONT);
+  session.Signal(SIGTSTP);
+  // Now stopped by the program itself, with the terminal handed back.
+  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
+  ASSERT_TRUE(session.WaitStopped());
+  ExpectRestored(session);
+  // The program runs on between the two signals, so a file or two more may
+  // be done; without the suspend it would have run to the end.
+  EXPECT_LE(CountCompleteScreens(dir), done_when_stopped + 20);
+
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.ScreenText().find("Succesfully completed.") !=
+               std::string::npos &&
+           session.ScreenText().find("Selected : 0") != std::string::npos;
+  })) << session.ScreenText();
+  ASSERT_TRUE(session.WaitQuiet());
+  EXPECT_TRUE(session.AltScreenActive());
+  EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
+  EXPECT_THAT(session.RowText(2), HasSubstr("Items : 1001"));
+  EXPECT_THAT(session.RowText(4), StartsWith("║ .. "));
+  EXPECT_THAT(session.RowText(20), StartsWith("╚═══"));
+  EXPECT_THAT(session.RowText(21), StartsWith("File : p0999.bmp"));
+  EXPECT_THAT(session.RowText(24), StartsWith("Succesfully completed."));
+  EXPECT_EQ(CheckBatchScreens(dir), kBatchSize);
+  QuitNormally(session);
+}
+
+}  // namespace
+}  // namespace morvane::testing
