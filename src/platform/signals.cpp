@@ -18,7 +18,10 @@ std::atomic<bool> suspend_pending{false};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: by default it kills the program at a write to a closed pipe
+// (`morvane *.bmp | head`), which can come while a new .scr is only a
+// temporary file. Caught, the write fails and the program ends cleanly.
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void OnExitSignal(int signal_number) {
   // The first exit signal is the one the program reports and exits with.

@@ -4,7 +4,8 @@
 
 namespace morvane::platform {
 
-// Thrown where the program notices an exit signal (Ctrl+C, SIGTERM, SIGHUP):
+// Thrown where the program notices an exit signal (Ctrl+C, SIGTERM, SIGHUP,
+// or SIGPIPE when standard output is a pipe whose reader has gone):
 // the stack unwinds, every resource is released (temporary files removed,
 // the terminal restored) and main exits with 128 + the signal number.
 class ExitRequested : public std::runtime_error {

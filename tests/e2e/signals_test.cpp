@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,13 @@ TEST(SignalsTest, ExitSignalsDuringAnInteractiveBatch) {
   }
 }
 
+// On the command line SIGPIPE too: standard output may be a pipe whose
+// reader has gone.
 TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
-  for (const ExitSignal& signal : kExitSignals) {
+  std::vector<ExitSignal> signals(std::begin(kExitSignals),
+                                  std::end(kExitSignals));
+  signals.push_back({"SIGPIPE", SIGPIPE});
+  for (const ExitSignal& signal : signals) {
     SCOPED_TRACE(signal.name);
     TempDir dir;
     PutBatch(dir);
