@@ -38,7 +38,6 @@ constexpr int kRows = 50;
 constexpr int kFirstListRow = 4;
 constexpr int kLastListRow = 44;
 constexpr int kFirstMessageRow = 46;
-constexpr int kNameCells = 47;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string text;

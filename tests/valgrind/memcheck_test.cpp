@@ -125,6 +125,38 @@ TEST_F(MemcheckTest, TypicalRoadIsClean) {
   ExpectCleanReport();
 }
 
+// Names that exercise decoding, widths and cutting: controls, broken UTF-8,
+// combining and wide characters, 255 bytes; the last one converted.
+TEST_F(MemcheckTest, HostileNamesAreClean) {
+  const std::string wide_name = [] {
+    std::string name;
+    for (int i = 0; i < 83; ++i) name += "\u65E5";
+    return name + "xy.bmp";
+  }();
+  for (const std::string& name :
+       {std::string("t\x1B]0;x\x07\n.bmp"), std::string("i\xFF\xC0\xAF.bmp"),
+        std::string("e\xCC\x81\xCC\x81.bmp"), wide_name}) {
+    dir_.Write(name, MakeSampleBitmap(5));
+  }
+  PtySession session(UnderMemcheck({}));
+  ASSERT_TRUE(Shows(session, "Items : 8 "));
+  session.Send("\x1B[F");  // End: the 255-byte name sorts last
+  session.Send(kEnter);
+  ASSERT_TRUE(Shows(session, "Succesfully completed."));
+  EXPECT_EQ(
+      ReadFile(dir_.Join(wide_name.substr(0, wide_name.size() - 4) + ".scr")),
+      ExpectedScreenFile(MakeSampleBitmap(5)));
+  session.Send(kEsc);
+  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+  session.Send(kRight);
+  session.Send(kEnter);
+  const auto exit = session.WaitExit(kSlow);
+  ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
+  EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
+  EXPECT_EQ(exit->Status(), 0);
+  ExpectCleanReport();
+}
+
 // Converted, rejected and missing files in one command-line call.
 TEST_F(MemcheckTest, CommandLineIsClean) {
   dir_.Write("NOT.BMP", "not a bitmap");
