@@ -199,11 +199,13 @@ TEST(SignalsTest, HangUpEndsTheProgramWithoutAHangOrACrash) {
     const char* name;
     bool at_press_any_key;
     bool with_signal;
+    bool stopped;  // by Ctrl+Z; a shell then sends SIGHUP and SIGCONT
   } kCases[] = {
-      {"selector, device only", false, false},
-      {"selector, with SIGHUP", false, true},
-      {"Press any key., device only", true, false},
-      {"Press any key., with SIGHUP", true, true},
+      {"selector, device only", false, false, false},
+      {"selector, with SIGHUP", false, true, false},
+      {"Press any key., device only", true, false, false},
+      {"Press any key., with SIGHUP", true, true, false},
+      {"stopped at the selector", false, true, true},
   };
   for (const auto& hang_up : kCases) {
     SCOPED_TRACE(hang_up.name);
@@ -216,8 +218,13 @@ TEST(SignalsTest, HangUpEndsTheProgramWithoutAHangOrACrash) {
       session.Send(kKeyEnter);
       ASSERT_TRUE(Shows(session, "Press any key."));
     }
+    if (hang_up.stopped) {
+      session.Send("\x1A");
+      ASSERT_TRUE(session.WaitStopped());
+    }
     session.HangUp();
     if (hang_up.with_signal) session.Signal(SIGHUP);
+    if (hang_up.stopped) session.Signal(SIGCONT);
     ExpectEndedBy(session, SIGHUP);
     EXPECT_EQ(ReadFile(dir.Join("bad.scr")), kOldScreen);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.bmp", "bad.scr"}));
