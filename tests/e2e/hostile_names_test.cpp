@@ -456,6 +456,11 @@ TEST_F(HostileNameTreeTest, ChoosingAFileConvertsExactlyThatFile) {
       EXPECT_TRUE(RowIs(session.RowText(kFirstMessageRow + 2),
                         "Saving : " + shown_base + ".scr"))
           << session.RowText(kFirstMessageRow + 2);
+    } else {
+      // A long name wraps over several rows; its end, in ASCII here, closes
+      // the "Saving : " line.
+      EXPECT_THAT(MessageWindowText(session),
+                  HasSubstr(name.base.substr(name.base.size() - 2) + ".scr"));
     }
     EXPECT_THAT(MessageWindowText(session),
                 HasSubstr("Succesfully completed."));
