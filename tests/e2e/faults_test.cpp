@@ -100,6 +100,22 @@ const FatalFault kFatalFaults[] = {
      "Access denied",
      "pic.scr",
      true},
+    // As in /tmp: the old .scr may be written, but not replaced, by others.
+    {"another user's .scr in a sticky directory",
+     true,
+     [](const TempDir& dir, const std::string&) { PutSourceAndOldScreen(dir); },
+     [](const TempDir&, const std::string& work) {
+       const std::string screen = work + "/pic.scr";
+       if (chown(work.c_str(), 0, 0) != 0 || chmod(work.c_str(), 01777) != 0 ||
+           chown(screen.c_str(), 0, 0) != 0 ||
+           chmod(screen.c_str(), 0666) != 0) {
+         ADD_FAILURE() << "cannot hand the directory back to root";
+       }
+     },
+     {},
+     "Access denied",
+     "pic.scr",
+     true},
     {".scr that is a directory",
      false,
      [](const TempDir& dir, const std::string&) {
