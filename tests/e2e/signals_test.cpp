@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -26,6 +27,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr int kBatchSize = 1000;
+// A whole batch flushes 1,000 files to disk, which a slow disk takes its
+// time over.
+constexpr std::chrono::seconds kBatchTimeout{120};
 
 struct ExitSignal {
   const char* name;
@@ -93,7 +97,8 @@ int StartBatchAndStopIt(PtySession& session, const TempDir& dir) {
   EXPECT_TRUE(Shows(session, "Selected : " + std::to_string(kBatchSize)));
   session.Send(kKeyEnd);
   session.Send(kKeyEnter);
-  EXPECT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); }))
+  EXPECT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); },
+                              kBatchTimeout))
       << "the batch did not start";
   kill(session.ProgramPid(), SIGSTOP);
   EXPECT_TRUE(session.WaitStopped());
@@ -175,7 +180,8 @@ TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
     options.argv.push_back("--quiet");
     for (const std::string& path : BatchPaths()) options.argv.push_back(path);
     PtySession session(options);
-    ASSERT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); }));
+    ASSERT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); },
+                                kBatchTimeout));
     kill(session.ProgramPid(), SIGSTOP);
     ASSERT_TRUE(session.WaitStopped());
     const int done_when_stopped = CountCompleteScreens(dir);
@@ -319,11 +325,14 @@ TEST(SignalsTest, SuspendDuringABatch) {
   EXPECT_LE(CountCompleteScreens(dir), done_when_stopped + 20);
 
   session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitFor([&] {
-    return session.ScreenText().find("Succesfully completed.") !=
-               std::string::npos &&
-           session.ScreenText().find("Selected : 0") != std::string::npos;
-  })) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return session.ScreenText().find("Succesfully completed.") !=
+                   std::string::npos &&
+               session.ScreenText().find("Selected : 0") != std::string::npos;
+      },
+      kBatchTimeout))
+      << session.ScreenText();
   ASSERT_TRUE(session.WaitQuiet());
   EXPECT_TRUE(session.AltScreenActive());
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
