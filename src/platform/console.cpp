@@ -85,7 +85,11 @@ std::uint8_t Console::ReadKeyByte() {
 bool Console::KeyWaiting() { return scan_held_ || keys_.KeyReady(); }
 
 void Console::Present() {
-  if (display_ != nullptr) display_->Present(screen_);
+  if (display_ == nullptr) return;
+  display_->Present(screen_);
+  // The display holds what it was shown; the next present need only look at
+  // the rows written after this one.
+  screen_.ForgetChanges();
 }
 
 }  // namespace morvane::platform

@@ -308,10 +308,19 @@ struct TerminalSession {
   bool cursor_hidden = true;
   bool have_frame = false;
 
-  // What the terminal shows now; invalid after a resize, a suspend or the
+  // The screen presented last, whose rows not marked changed since then
+  // need no comparing; and the frame's cells that changed since the last
+  // draw, in row order.
+  const TextScreen* last_presented = nullptr;
+  std::vector<std::size_t> changed_cells;
+
+  // Whether the terminal shows the frame as it was at the last draw, and
+  // the cursor it was drawn with; invalid after a resize, a suspend or the
   // notice, when everything is drawn again.
-  std::vector<Cell> shown;
   bool shown_valid = false;
+  int shown_cursor_column = 0;
+  int shown_cursor_row = 0;
+  bool shown_cursor_hidden = true;
 
   // One colour pair per foreground and background combination, made when
   // first needed (16 x 8 combinations at most).
@@ -368,47 +377,56 @@ attr_t CursesAttributes(TerminalSession& state, TextAttribute attribute,
   return result;
 }
 
-// The characters of a cell's glyph, each control character replaced by its
-// glyph so that nothing from a cell can act on the terminal.
-std::vector<char32_t> GlyphCharacters(const std::string& glyph) {
-  std::vector<char32_t> characters;
-  for (std::size_t i = 0; i < glyph.size();) {
-    const DecodedChar decoded = DecodeUtf8(glyph, i);
-    characters.push_back(ControlGlyph(decoded.character));
-    i += decoded.length;
+// The characters of a cell's glyph that a terminal cell can hold, each
+// control character replaced by its glyph so that nothing from a cell can act
+// on the terminal; a space for an empty glyph.
+struct GlyphCharacters {
+  explicit GlyphCharacters(const std::string& glyph) {
+    for (std::size_t i = 0; i < glyph.size() && count < CCHARW_MAX;) {
+      const DecodedChar decoded = DecodeUtf8(glyph, i);
+      characters[count++] =
+          static_cast<wchar_t>(ControlGlyph(decoded.character));
+      i += decoded.length;
+    }
+    if (count == 0) characters[count++] = L' ';
   }
-  if (characters.empty()) characters.push_back(U' ');
-  return characters;
-}
+
+  wchar_t characters[CCHARW_MAX + 1] = {};
+  std::size_t count = 0;
+};
 
 void DrawCell(TerminalSession& state, int column, int row, const Cell& cell) {
   short pair = 0;
   const attr_t attributes = CursesAttributes(state, cell.attribute, pair);
-  const std::vector<char32_t> characters = GlyphCharacters(cell.glyph);
+  const GlyphCharacters glyph(cell.glyph);
   const int y = row - 1;
   const int x = column - 1;
   if (state.utf8) {
-    wchar_t text[CCHARW_MAX + 1] = {};
-    std::size_t count = 0;
-    for (char32_t character : characters) {
-      if (count == CCHARW_MAX) break;
-      text[count++] = static_cast<wchar_t>(character);
-    }
     cchar_t wide{};
-    setcchar(&wide, text, attributes, pair, nullptr);
+    setcchar(&wide, glyph.characters, attributes, pair, nullptr);
     mvadd_wch(y, x, &wide);
     return;
   }
+  const auto first = static_cast<char32_t>(glyph.characters[0]);
   const chtype colours = attributes | COLOR_PAIR(pair);
-  if (const char symbol = LineDrawingSymbol(characters.front());
-      symbol != '\0') {
+  if (const char symbol = LineDrawingSymbol(first); symbol != '\0') {
     mvaddch(y, x, NCURSES_ACS(symbol) | colours);
     return;
   }
   move(y, x);
-  for (char ascii : AsciiFallback(characters.front())) {
+  for (char ascii : AsciiFallback(first)) {
     addch(static_cast<unsigned char>(ascii) | colours);
   }
+}
+
+// Draws the frame's cell at `index`; a wide character's tail is drawn from
+// its first cell, which covers both.
+void DrawFrameCell(TerminalSession& state, std::size_t index) {
+  const int row = static_cast<int>(index / kLayoutColumns) + 1;
+  const int column = static_cast<int>(index % kLayoutColumns) + 1;
+  const bool tail = state.frame[index].wide_tail && column > 1;
+  DrawCell(state, tail ? column - 1 : column, row,
+           state.frame[index - (tail ? 1 : 0)]);
 }
 
 bool TerminalTooSmall(const TerminalSession& state) {
@@ -431,6 +449,7 @@ void ShowSizeNotice(TerminalSession& state) {
 void Draw(TerminalSession& state) {
   if (!state.have_frame) return;
   if (TerminalTooSmall(state)) {
+    state.changed_cells.clear();
     ShowSizeNotice(state);
     wnoutrefresh(stdscr);
     doupdate();
@@ -438,25 +457,26 @@ void Draw(TerminalSession& state) {
   }
   // An 80 x 24 terminal shows the layout without its last row.
   const int visible_rows = std::min(LINES, state.layout_rows);
-  if (!state.shown_valid) {
-    state.shown.assign(state.frame.size(), Cell{});
+  const std::size_t visible_cells =
+      static_cast<std::size_t>(visible_rows) * kLayoutColumns;
+  if (state.shown_valid) {
+    if (state.changed_cells.empty() &&
+        state.cursor_hidden == state.shown_cursor_hidden &&
+        state.cursor_column == state.shown_cursor_column &&
+        state.cursor_row == state.shown_cursor_row) {
+      return;  // nothing to send
+    }
+    for (const std::size_t index : state.changed_cells) {
+      if (index < visible_cells) DrawFrameCell(state, index);
+    }
+  } else {
     attrset(A_NORMAL);
     erase();
-  }
-  for (int row = 1; row <= visible_rows; ++row) {
-    for (int column = 1; column <= kLayoutColumns; ++column) {
-      const std::size_t index =
-          static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
-      if (state.shown_valid && state.shown[index] == state.frame[index]) {
-        continue;
-      }
-      state.shown[index] = state.frame[index];
-      // A wide character is drawn from its first cell, which covers both.
-      const bool tail = state.frame[index].wide_tail && column > 1;
-      const int head_column = tail ? column - 1 : column;
-      DrawCell(state, head_column, row, state.frame[index - (tail ? 1 : 0)]);
+    for (std::size_t index = 0; index < visible_cells; ++index) {
+      DrawFrameCell(state, index);
     }
   }
+  state.changed_cells.clear();
   state.shown_valid = true;
   if (state.cursor_hidden || state.cursor_row > visible_rows) {
     curs_set(0);
@@ -464,6 +484,9 @@ void Draw(TerminalSession& state) {
     move(state.cursor_row - 1, state.cursor_column - 1);
     curs_set(1);
   }
+  state.shown_cursor_hidden = state.cursor_hidden;
+  state.shown_cursor_column = state.cursor_column;
+  state.shown_cursor_row = state.cursor_row;
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -583,6 +606,15 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   curs_set(0);
   DefineExtraSequences();
 
+  // Until a screen has once been ended and resumed, ncurses takes it for one
+  // that low-level terminfo code drives and flushes its output after every
+  // cursor move, so that one frame reaches the terminal in a write per
+  // changed stretch of a row. Ended and resumed once now, before colours are
+  // started (a resume with colours on would reset the terminal's palette)
+  // and before anything is drawn, every later update is a single write.
+  endwin();
+  doupdate();
+
   session.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (has_colors() && !NoColorRequested()) {
     start_color();
@@ -635,16 +667,22 @@ void Terminal::Present(const TextScreen& screen) {
   if (TakeResize()) ApplyNewSize(state);
   const int rows = std::min(screen.Rows(), state.layout_rows);
   const int columns = std::min(screen.Columns(), kLayoutColumns);
+  // Rows of the screen presented last that have not changed since hold what
+  // the frame holds; any other screen is compared whole.
+  const bool same_screen = &screen == state.last_presented;
   for (int row = 1; row <= rows; ++row) {
+    if (same_screen && !screen.RowChanged(row)) continue;
     for (int column = 1; column <= columns; ++column) {
-      Cell& kept =
-          state.frame[static_cast<std::size_t>(row - 1) * kLayoutColumns +
-                      column - 1];
-      if (const Cell& cell = screen.At(column, row); !(kept == cell)) {
-        kept = cell;
+      const std::size_t index =
+          static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
+      if (const Cell& cell = screen.At(column, row);
+          !(state.frame[index] == cell)) {
+        state.frame[index] = cell;
+        state.changed_cells.push_back(index);
       }
     }
   }
+  state.last_presented = &screen;
   state.cursor_hidden = screen.CursorHidden();
   state.cursor_column = screen.WindowLeft() + screen.CursorColumn() - 1;
   state.cursor_row = screen.WindowTop() + screen.CursorRow() - 1;

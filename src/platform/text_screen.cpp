@@ -1,5 +1,6 @@
 #include "platform/text_screen.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cp437.hpp"
@@ -13,6 +14,8 @@ constexpr char32_t kBackspace = 8;
 constexpr char32_t kLineFeed = 10;
 constexpr char32_t kCarriageReturn = 13;
 constexpr int kMaxCharactersPerCell = 5;
+
+bool IsPrintableAscii(char byte) { return byte >= ' ' && byte <= '~'; }
 
 int CharacterCount(std::string_view utf8) {
   int count = 0;
@@ -28,6 +31,7 @@ TextScreen::TextScreen(int columns, int rows)
     : columns_(columns),
       rows_(rows),
       cells_(static_cast<std::size_t>(columns) * rows),
+      row_changed_(static_cast<std::size_t>(rows), true),
       right_(columns),
       bottom_(rows) {}
 
@@ -73,9 +77,13 @@ void TextScreen::SetBackground(int colour) {
 
 void TextScreen::ClearWindow() {
   SplitWidePairsAtWindowEdges();
+  const Cell blank{" ", attribute_, false};
   for (int row = top_; row <= bottom_; ++row) {
     for (int column = left_; column <= right_; ++column) {
-      CellAt(column, row) = Cell{" ", attribute_, false};
+      if (Cell& cell = CellAt(column, row); !(cell == blank)) {
+        cell = blank;
+        MarkRowChanged(row);
+      }
     }
   }
   x_ = 1;
@@ -85,6 +93,16 @@ void TextScreen::ClearWindow() {
 void TextScreen::WriteText(std::string_view utf8) {
   std::size_t position = 0;
   while (position < utf8.size()) {
+    // Most text is printable ASCII: one byte, one cell, no width to look up.
+    std::size_t ascii_end = position;
+    while (ascii_end < utf8.size() && IsPrintableAscii(utf8[ascii_end])) {
+      ++ascii_end;
+    }
+    if (ascii_end > position) {
+      PutPrintableAscii(utf8.substr(position, ascii_end - position));
+      position = ascii_end;
+      continue;
+    }
     const DecodedChar decoded = DecodeUtf8(utf8, position);
     PutCharacter(decoded.character);
     position += decoded.length;
@@ -104,6 +122,14 @@ int TextScreen::TakeBells() {
   const int bells = bells_;
   bells_ = 0;
   return bells;
+}
+
+bool TextScreen::RowChanged(int row) const {
+  return row_changed_.at(static_cast<std::size_t>(row - 1));
+}
+
+void TextScreen::ForgetChanges() {
+  row_changed_.assign(row_changed_.size(), false);
 }
 
 std::string TextScreen::RowText(int row) const {
@@ -164,23 +190,61 @@ void TextScreen::PutCharacter(char32_t ch) {
     StoreGlyph(" ");
     AdvanceCursor(1);
   }
-  std::string text;
-  AppendUtf8(text, glyph);
-  StoreGlyph(std::move(text));
+  char bytes[kMaxUtf8Length];
+  StoreGlyph(std::string_view(bytes, EncodeUtf8(glyph, bytes)));
   if (width == 2) {
     const int column = left_ + x_;
     const int row = top_ + y_ - 1;
     ReleaseCell(column, row);
     CellAt(column, row) = Cell{"", attribute_, true};
+    MarkRowChanged(row);
   }
   AdvanceCursor(width);
 }
 
-void TextScreen::StoreGlyph(std::string glyph) {
+void TextScreen::PutPrintableAscii(std::string_view text) {
+  const int window_width = right_ - left_ + 1;
+  while (!text.empty()) {
+    // The part that fits the cursor's row of the window.
+    const std::size_t count = std::min<std::size_t>(
+        text.size(), static_cast<std::size_t>(window_width - x_ + 1));
+    const int first_x = x_;
+    const Cell* cells =
+        &cells_[static_cast<std::size_t>(top_ + y_ - 2) * columns_ + left_ +
+                x_ - 2];
+    for (std::size_t i = 0; i < count; ++i) {
+      // A one-byte glyph is a narrow character, which no wide tail follows:
+      // the cell alone tells whether it already shows this character.
+      const Cell& cell = cells[i];
+      if (cell.glyph.size() == 1 && cell.glyph[0] == text[i] &&
+          cell.attribute == attribute_ && !cell.wide_tail) {
+        continue;
+      }
+      x_ = first_x + static_cast<int>(i);
+      StoreGlyph(text.substr(i, 1));
+    }
+    x_ = first_x + static_cast<int>(count) - 1;
+    AdvanceCursor(1);
+    text.remove_prefix(count);
+  }
+}
+
+void TextScreen::StoreGlyph(std::string_view glyph) {
   const int column = left_ + x_ - 1;
   const int row = top_ + y_ - 1;
+  Cell& cell = CellAt(column, row);
+  const bool next_is_tail =
+      column < columns_ && CellAt(column + 1, row).wide_tail;
+  // A narrow cell that already shows this glyph in these colours stays as it
+  // is, so that a redraw of the same text leaves its row unchanged.
+  if (!cell.wide_tail && !next_is_tail && cell.attribute == attribute_ &&
+      cell.SameGlyph(glyph)) {
+    return;
+  }
   ReleaseCell(column, row);
-  CellAt(column, row) = Cell{std::move(glyph), attribute_, false};
+  cell.glyph.assign(glyph);
+  cell.attribute = attribute_;
+  MarkRowChanged(row);
 }
 
 void TextScreen::AttachToPreviousCell(char32_t mark) {
@@ -200,7 +264,10 @@ void TextScreen::AttachToPreviousCell(char32_t mark) {
   std::string& glyph = CellAt(column, row).glyph;
   // A terminal cell holds a character and at most four marks; more would be
   // dropped there anyway, and keep a long run of marks from growing a cell.
-  if (CharacterCount(glyph) < kMaxCharactersPerCell) AppendUtf8(glyph, mark);
+  if (CharacterCount(glyph) < kMaxCharactersPerCell) {
+    AppendUtf8(glyph, mark);
+    MarkRowChanged(row);
+  }
 }
 
 void TextScreen::AdvanceCursor(int cells) {
@@ -229,6 +296,7 @@ void TextScreen::ScrollWindowUp() {
   for (int column = left_; column <= right_; ++column) {
     CellAt(column, bottom_) = Cell{" ", attribute_, false};
   }
+  for (int row = top_; row <= bottom_; ++row) MarkRowChanged(row);
 }
 
 void TextScreen::ReleaseCell(int column, int row) {
@@ -240,7 +308,9 @@ void TextScreen::ReleaseCell(int column, int row) {
     Cell& tail = CellAt(column + 1, row);
     tail.glyph = " ";
     tail.wide_tail = false;
+    MarkRowChanged(row);
   }
+  if (cell.wide_tail) MarkRowChanged(row);
   cell.wide_tail = false;
 }
 

@@ -20,7 +20,19 @@ struct Cell {
   TextAttribute attribute = 0x07;
   bool wide_tail = false;
 
-  bool operator==(const Cell&) const = default;
+  bool operator==(const Cell& other) const {
+    return attribute == other.attribute && wide_tail == other.wide_tail &&
+           SameGlyph(other.glyph);
+  }
+  // Cells are compared by the thousand on every frame and nearly all glyphs
+  // are one byte: the size and the first byte settle most comparisons
+  // without a call to memcmp.
+  bool SameGlyph(std::string_view other) const {
+    return glyph.size() == other.size() &&
+           (glyph.empty() ||
+            (glyph[0] == other[0] &&
+             glyph.compare(1, std::string::npos, other.substr(1)) == 0));
+  }
 };
 
 // The virtual PC text screen: a grid of cells, an output window, one cursor
@@ -67,6 +79,14 @@ class TextScreen {
   // Bells rung since the last call; the terminal backend sounds them.
   int TakeBells();
 
+  // Whether a cell of `row` may have changed since the screen was made or
+  // since the last ForgetChanges(): the terminal backend compares and sends
+  // only those rows. Writing a cell with the glyph and attribute it already
+  // holds changes nothing; scrolling marks every row of the window.
+  bool RowChanged(int row) const;
+  // Called once the screen has been presented: no row counts as changed.
+  void ForgetChanges();
+
   // A row as text (glyphs joined, wide tails skipped), and as one attribute
   // byte per cell: for tests and screenshots.
   std::string RowText(int row) const;
@@ -74,8 +94,10 @@ class TextScreen {
 
  private:
   Cell& CellAt(int column, int row);
+  void MarkRowChanged(int row) { row_changed_[row - 1] = true; }
   void PutCharacter(char32_t ch);
-  void StoreGlyph(std::string glyph);
+  void PutPrintableAscii(std::string_view text);
+  void StoreGlyph(std::string_view glyph);
   void AttachToPreviousCell(char32_t mark);
   void AdvanceCursor(int cells);
   void ScrollWhileBelowWindow();
@@ -86,6 +108,7 @@ class TextScreen {
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  std::vector<bool> row_changed_;
   int left_ = 1, top_ = 1, right_, bottom_;
   int x_ = 1, y_ = 1;
   TextAttribute attribute_ = 0x07;

@@ -26,8 +26,27 @@ DecodedChar DecodeUtf8(std::string_view text, std::size_t position);
 // All characters of `text`, decoded as DecodeUtf8 does.
 std::u32string DecodeUtf8Text(std::string_view text);
 
+// The longest UTF-8 form of one character.
+inline constexpr std::size_t kMaxUtf8Length = 4;
+
+// Writes the UTF-8 form of `character` (a valid scalar value) to `out` and
+// returns its length.
+std::size_t EncodeUtf8(char32_t character, char (&out)[kMaxUtf8Length]);
+
 // Appends the UTF-8 form of `character` (a valid scalar value) to `out`.
 void AppendUtf8(std::string& out, char32_t character);
+
+// Characters whose width every table agrees on, answered without a look-up:
+// printable ASCII, Latin-1 and the Latin extensions, box drawing and block
+// elements, which are nearly all a screen shows.
+constexpr bool HasPlainWidth(char32_t character) {
+  return (character >= 0x20 && character < 0x7F) ||
+         (character >= 0xA0 && character <= 0x2FF) ||
+         (character >= 0x2500 && character <= 0x259F);
+}
+
+// CharWidth for characters without a plain width.
+int LookUpCharWidth(char32_t character);
 
 // Screen cells a character takes: 0 for combining marks and other
 // zero-width characters, 2 for wide (East Asian, emoji) characters, 1
@@ -36,7 +55,9 @@ void AppendUtf8(std::string& out, char32_t character);
 // are glibc's for the C.UTF-8 locale, whatever locale the process runs in,
 // which is what terminals use; where that locale is missing a built-in table of
 // the same main ranges is used.
-int CharWidth(char32_t character);
+inline int CharWidth(char32_t character) {
+  return HasPlainWidth(character) ? 1 : LookUpCharWidth(character);
+}
 
 // The built-in table CharWidth falls back on: the main zero-width and wide
 // ranges, and -1 for control characters, bidirectional formatting

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
 
 #include <clocale>
 #include <set>
@@ -130,6 +132,28 @@ TEST(BuiltInCharWidth, AgreesWithTheLocaleTables) {
     const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
     EXPECT_EQ(BuiltInCharWidth(glyph), 1) << "byte " << byte;
   }
+}
+
+TEST(CharWidth, PlainWidthsAreTheLocaleTablesWidths) {
+  // The characters CharWidth answers without a look-up must be one cell in
+  // glibc's C.UTF-8 tables and in the built-in one alike.
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  int plain = 0;
+  for (char32_t c = 0; c < 0x3000; ++c) {
+    if (!HasPlainWidth(c)) continue;
+    ++plain;
+    EXPECT_EQ(BuiltInCharWidth(c), 1)
+        << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    if (utf8 != locale_t{}) {
+      const locale_t previous = uselocale(utf8);
+      const int width = wcwidth(static_cast<wchar_t>(c));
+      uselocale(previous);
+      EXPECT_EQ(width, 1) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+  }
+  if (utf8 != locale_t{}) freelocale(utf8);
+  // ASCII, U+00A0-U+02FF and U+2500-U+259F.
+  EXPECT_EQ(plain, 95 + 608 + 160);
 }
 
 TEST(LineDrawingSymbol, NamesTheVt100LineCharacter) {

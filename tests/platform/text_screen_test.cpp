@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,121 @@ TEST(TextScreen, WriteNumberAndLineEnd) {
   screen.WriteNumber(6206);
   EXPECT_EQ(screen.RowText(1).substr(0, 12), "-2147483648 ");
   EXPECT_EQ(screen.RowText(2).substr(0, 7), "0 6206 ");
+}
+
+std::vector<int> ChangedRows(const TextScreen& screen) {
+  std::vector<int> rows;
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    if (screen.RowChanged(row)) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(TextScreen, ANewScreenHasEveryRowChanged) {
+  TextScreen screen(80, 25);
+  EXPECT_EQ(ChangedRows(screen).size(), 25u);
+  screen.ForgetChanges();
+  EXPECT_EQ(ChangedRows(screen), std::vector<int>{});
+}
+
+// The rows the terminal must look at again are exactly those whose cells
+// changed: a row left out would keep showing what it showed before.
+TEST(TextScreen, ChangedRowsAreTheRowsWhoseCellsChanged) {
+  using Step = std::function<void(TextScreen&)>;
+  const auto at = [](int column, int row, std::string text) {
+    return [=](TextScreen& screen) {
+      screen.MoveCursor(column, row);
+      screen.WriteText(text);
+    };
+  };
+  const Step nothing = [](TextScreen&) {};
+  const struct {
+    const char* name;
+    Step before;  // done, then forgotten
+    Step step;
+    std::vector<int> rows;
+  } cases[] = {
+      {"a write", nothing, at(5, 3, "x"), {3}},
+      {"a write that wraps", nothing, at(79, 3, "abc"), {3, 4}},
+      {"the same text again", at(5, 3, "abc"), at(5, 3, "abc"), {}},
+      {"the same text in other colours",
+       at(5, 3, "abc"),
+       [&](TextScreen& screen) {
+         screen.SetForeground(14);
+         at(5, 3, "abc")(screen);
+       },
+       {3}},
+      {"one character of a row changed",
+       at(1, 7, "abcdef"),
+       at(1, 7, "abXdef"),
+       {7}},
+      {"the same box drawing again",
+       at(1, 2, "\u2554\u2550\u2557"),
+       at(1, 2, "\u2554\u2550\u2557"),
+       {}},
+      {"a combining mark", at(1, 9, "e"), at(2, 9, "\u0301"), {9}},
+      {"a wide character", nothing, at(1, 4, "\u6F22"), {4}},
+      {"half of a wide character overwritten",
+       at(1, 4, "\u6F22"),
+       at(2, 4, "x"),
+       {4}},
+      {"a bell and a backspace", at(3, 6, "ab"), at(3, 6, "\a\b"), {}},
+      {"a line end", nothing, at(3, 6, "\r\n"), {}},
+      {"window, cursor and colours",
+       nothing,
+       [](TextScreen& screen) {
+         screen.SetTextWindow(2, 2, 10, 10);
+         screen.MoveCursor(3, 3);
+         screen.SetForeground(15);
+         screen.SetBackground(1);
+         screen.HideCursor();
+       },
+       {}},
+      {"clearing a blank window",
+       nothing,
+       [](TextScreen& screen) {
+         screen.SetTextWindow(1, 4, 80, 6);
+         screen.ClearWindow();
+       },
+       {}},
+      {"clearing a window with text on one row",
+       at(7, 5, "abc"),
+       [](TextScreen& screen) {
+         screen.SetTextWindow(1, 4, 80, 6);
+         screen.ClearWindow();
+       },
+       {5}},
+      {"clearing in new colours",
+       nothing,
+       [](TextScreen& screen) {
+         screen.SetTextWindow(1, 4, 80, 6);
+         screen.SetBackground(1);
+         screen.ClearWindow();
+       },
+       {4, 5, 6}},
+      {"scrolling the window",
+       nothing,
+       [](TextScreen& screen) {
+         screen.SetTextWindow(1, 21, 80, 25);
+         screen.MoveCursor(1, 5);
+         screen.WriteLineEnd();
+       },
+       {21, 22, 23, 24, 25}},
+      {"a window edge through a wide character",
+       at(10, 12, "\u6F22"),
+       [](TextScreen& screen) {
+         screen.SetTextWindow(11, 12, 20, 12);
+         screen.ClearWindow();
+       },
+       {12}},
+  };
+  for (const auto& c : cases) {
+    TextScreen screen(80, 25);
+    c.before(screen);
+    screen.ForgetChanges();
+    c.step(screen);
+    EXPECT_EQ(ChangedRows(screen), c.rows) << c.name;
+  }
 }
 
 TEST(TextScreen, CursorVisibility) {
