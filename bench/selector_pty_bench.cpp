@@ -70,6 +70,15 @@ std::unique_ptr<PtySession> SelectorMidPage(benchmark::State& state) {
   return session;
 }
 
+// CPU time of a process so far, in nanoseconds, from the scheduler's own
+// account (finer than the clock ticks of /proc/PID/stat).
+double CpuNanoseconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double run_ns = -1;
+  schedstat >> run_ns;
+  return run_ns;
+}
+
 // Bytes sent for one Down (or Up) key in the middle of a page: the two rows
 // whose colours change, nothing else. Budget: 400 bytes.
 void BM_BytesForOneDownKey(benchmark::State& state) {
@@ -123,6 +132,7 @@ void BM_DownKeyLatency(benchmark::State& state) {
   auto session = SelectorMidPage(state);
   if (!session) return;
   bool down = true;
+  const double cpu_before = CpuNanoseconds(session->ProgramPid());
   for (auto _ : state) {
     session->Send(down ? "\x1B[B" : "\x1B[A");
     const int target = down ? 12 : 11;
@@ -136,6 +146,11 @@ void BM_DownKeyLatency(benchmark::State& state) {
     }
     down = !down;
   }
+  // The program's own share of each key: reading it, drawing the list and
+  // sending the update.
+  state.counters["program_cpu_us_per_key"] =
+      (CpuNanoseconds(session->ProgramPid()) - cpu_before) / 1e3 /
+      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DownKeyLatency)
     ->Iterations(200)
@@ -166,15 +181,6 @@ BENCHMARK(BM_EchoRoundTrip)
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-
-// CPU time of a process so far, in nanoseconds, from the scheduler's own
-// account (finer than the clock ticks of /proc/PID/stat).
-double CpuNanoseconds(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  double run_ns = -1;
-  schedstat >> run_ns;
-  return run_ns;
-}
 
 // CPU used while the selector waits 5 seconds for a key. Budget: 10 ms.
 void BM_IdleCpuFiveSeconds(benchmark::State& state) {

@@ -1,0 +1,64 @@
+// The selector's share of one Down key on the virtual screen: DrawList over a
+// page of a 1,000-entry list with the bar one row further, as each key does,
+// and the rows it leaves marked for the terminal to compare.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/io_status.hpp"
+#include "platform/key_source.hpp"
+#include "selector/dir_list.hpp"
+#include "selector/file_selector.hpp"
+
+namespace {
+
+using morvane::platform::Console;
+using morvane::platform::PcKey;
+
+class NoKeys : public morvane::platform::KeySource {
+ public:
+  bool KeyReady() override { return false; }
+  PcKey WaitForKey() override { return {}; }
+};
+
+morvane::selector::SelectorState ThousandEntries() {
+  morvane::selector::SelectorState state;
+  state.list_rows = 16;
+  state.list.built = true;
+  state.list.entries.push_back(
+      {"..", "\u25BA UP--DIR \u25C4", "30.12 2026", "  5:31", false});
+  for (int i = 1; i < 1000; ++i) {
+    state.list.entries.push_back(
+        {"PICTURE" + std::to_string(10000 + i) + ".BMP", "      6206",
+         "30.12 2026", "  5:31", false});
+  }
+  return state;
+}
+
+void BM_DrawListForOneDownKey(benchmark::State& state) {
+  NoKeys keys;
+  morvane::platform::IoStatus io;
+  Console console(morvane::platform::kScreenMode25Rows, keys, nullptr, io);
+  auto selector = ThousandEntries();
+  selector.top_index = 1;
+  selector.cursor_index = 8;
+  morvane::selector::DrawFrame(selector, console);
+  morvane::selector::DrawList(selector, console);
+  for (auto _ : state) {
+    selector.cursor_index = selector.cursor_index == 8 ? 9 : 8;
+    console.Screen().ForgetChanges();
+    morvane::selector::DrawList(selector, console);
+  }
+  int changed_rows = 0;
+  for (int row = 1; row <= console.Screen().Rows(); ++row) {
+    changed_rows += console.Screen().RowChanged(row) ? 1 : 0;
+  }
+  state.counters["changed_rows"] = changed_rows;
+}
+BENCHMARK(BM_DrawListForOneDownKey);
+
+}  // namespace
+
+BENCHMARK_MAIN();
