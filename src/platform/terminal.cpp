@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -429,6 +430,64 @@ void DrawFrameCell(TerminalSession& state, std::size_t index) {
            state.frame[index - (tail ? 1 : 0)]);
 }
 
+// A cell ncurses can take as part of a run: one printable ASCII character.
+bool IsAsciiCell(const Cell& cell) {
+  return cell.glyph.size() == 1 && cell.glyph[0] >= ' ' &&
+         cell.glyph[0] <= '~' && !cell.wide_tail;
+}
+
+// Draws cells [index, index + count) of one row, all ASCII cells, in one
+// call, and leaves the cursor where drawing them one by one would have: after
+// the last, or at the start of the next row.
+void DrawAsciiRun(TerminalSession& state, std::size_t index,
+                  std::size_t count) {
+  cchar_t run[kLayoutColumns];
+  for (std::size_t i = 0; i < count; ++i) {
+    const Cell& cell = state.frame[index + i];
+    short pair = 0;
+    const attr_t attributes = CursesAttributes(state, cell.attribute, pair);
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph[0]), L'\0'};
+    setcchar(&run[i], text, attributes, pair, nullptr);
+  }
+  const int y = static_cast<int>(index / kLayoutColumns);
+  const int x = static_cast<int>(index % kLayoutColumns);
+  const int end = x + static_cast<int>(count);
+  mvadd_wchnstr(y, x, run, static_cast<int>(count));
+  if (end < COLS) {
+    move(y, end);
+  } else if (y + 1 < LINES) {
+    move(y + 1, 0);
+  } else {
+    move(y, COLS - 1);
+  }
+}
+
+// Draws the frame's cells at `indices` (ascending) that lie in the first
+// `visible_cells`: runs of ASCII cells side by side on a row at once, the
+// others one by one.
+void DrawFrameCells(TerminalSession& state,
+                    const std::vector<std::size_t>& indices,
+                    std::size_t visible_cells) {
+  for (std::size_t k = 0; k < indices.size();) {
+    const std::size_t index = indices[k];
+    if (index >= visible_cells) break;
+    if (!state.utf8 || !IsAsciiCell(state.frame[index])) {
+      DrawFrameCell(state, index);
+      ++k;
+      continue;
+    }
+    std::size_t count = 1;
+    while (k + count < indices.size() && indices[k + count] == index + count &&
+           (index + count) % kLayoutColumns != 0 &&
+           index + count < visible_cells &&
+           IsAsciiCell(state.frame[index + count])) {
+      ++count;
+    }
+    DrawAsciiRun(state, index, count);
+    k += count;
+  }
+}
+
 bool TerminalTooSmall(const TerminalSession& state) {
   return COLS < kLayoutColumns || LINES < state.layout_rows - 1;
 }
@@ -466,15 +525,13 @@ void Draw(TerminalSession& state) {
         state.cursor_row == state.shown_cursor_row) {
       return;  // nothing to send
     }
-    for (const std::size_t index : state.changed_cells) {
-      if (index < visible_cells) DrawFrameCell(state, index);
-    }
+    DrawFrameCells(state, state.changed_cells, visible_cells);
   } else {
     attrset(A_NORMAL);
     erase();
-    for (std::size_t index = 0; index < visible_cells; ++index) {
-      DrawFrameCell(state, index);
-    }
+    std::vector<std::size_t> every_cell(visible_cells);
+    std::iota(every_cell.begin(), every_cell.end(), std::size_t{0});
+    DrawFrameCells(state, every_cell, visible_cells);
   }
   state.changed_cells.clear();
   state.shown_valid = true;
