@@ -1,15 +1,33 @@
 #include "platform/display_text.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437.hpp"
 #include "platform/utf8.hpp"
 
 namespace morvane::platform {
+namespace {
+
+// Most names are plain ASCII: such a character is shown as it is, in one
+// cell, with nothing to decode or look up.
+std::size_t PrintableAsciiPrefix(std::string_view bytes) {
+  std::size_t length = 0;
+  while (length < bytes.size() && bytes[length] >= ' ' &&
+         bytes[length] <= '~') {
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
 
 std::string ShowableText(std::string_view bytes) {
-  std::string text;
+  const std::size_t plain = PrintableAsciiPrefix(bytes);
+  std::string text(bytes.substr(0, plain));
+  if (plain == bytes.size()) return text;
   text.reserve(bytes.size());
-  bool at_start = true;
-  for (std::size_t position = 0; position < bytes.size();) {
+  bool at_start = plain == 0;
+  for (std::size_t position = plain; position < bytes.size();) {
     const DecodedChar decoded = DecodeUtf8(bytes, position);
     position += decoded.length;
     char32_t character = ControlGlyph(decoded.character);
@@ -40,9 +58,13 @@ int CellWidth(std::string_view showable_utf8) {
 }
 
 std::string FitToCells(std::string_view showable_utf8, int cells) {
-  std::string text;
-  int used = 0;
-  for (std::size_t position = 0; position < showable_utf8.size();) {
+  const std::size_t plain =
+      std::min(PrintableAsciiPrefix(showable_utf8),
+               static_cast<std::size_t>(std::max(cells, 0)));
+  std::string text(showable_utf8.substr(0, plain));
+  text.reserve(static_cast<std::size_t>(std::max(cells, 0)));
+  int used = static_cast<int>(plain);
+  for (std::size_t position = plain; position < showable_utf8.size();) {
     const DecodedChar decoded = DecodeUtf8(showable_utf8, position);
     int width = CharWidth(ControlGlyph(decoded.character));
     if (width < 0) width = 1;
