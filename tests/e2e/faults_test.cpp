@@ -54,7 +54,9 @@ struct FatalFault {
   bool old_screen_kept;  // pic.scr holds kOldScreen before and after
 };
 
-void PutSource(const TempDir& dir) { dir.Write("work/pic.bmp", MakeBitmap(3)); }
+void PutSource(const TempDir& dir) {
+  dir.Write("work/pic.bmp", MakeSampleBitmap(3));
+}
 
 void PutSourceAndOldScreen(const TempDir& dir, mode_t screen_mode = 0644) {
   PutSource(dir);
@@ -205,7 +207,7 @@ TEST(FaultsTest, AFullDiskIsDiskFullAndKeepsTheOldScreen) {
   }
   TempDir dir;
   const std::string disk = dir.MakeDir("disk");
-  const std::string source = dir.Write("source.bmp", MakeBitmap(9));
+  const std::string source = dir.Write("source.bmp", MakeSampleBitmap(9));
   // 16 KiB: the source (8 KiB in pages) and the old .scr (4 KiB) fit, the
   // new 6144 bytes do not.
   const std::string script =
@@ -254,7 +256,7 @@ TEST(FaultsTest, AFullDiskIsDiskFullAndKeepsTheOldScreen) {
 TEST(FaultsTest, ARemovedSubDirectoryChangesNothing) {
   TempDir dir;
   dir.MakeDir("OLD");
-  const std::string bitmap = MakeBitmap(4);
+  const std::string bitmap = MakeSampleBitmap(4);
   dir.Write("pic.bmp", bitmap);
   PtySession session(ProgramIn(dir.path()));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
@@ -269,7 +271,7 @@ TEST(FaultsTest, ARemovedSubDirectoryChangesNothing) {
   session.Send(kKeyDown);
   session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
-  EXPECT_EQ(ReadFile(dir.Join("pic.scr")), ExpectedScreen(bitmap));
+  EXPECT_EQ(ReadFile(dir.Join("pic.scr")), ExpectedScreenFile(bitmap));
   EXPECT_THAT(session.ScreenText(), Not(HasSubstr("OLD")));
   QuitNormally(session);
 }
@@ -279,8 +281,8 @@ TEST(FaultsTest, ARemovedSubDirectoryChangesNothing) {
 TEST(FaultsTest, ARemovedCurrentDirectoryIsLeftByDotDot) {
   TempDir dir;
   const std::string work = dir.MakeDir("work");
-  dir.Write("work/pic.bmp", MakeBitmap(5));
-  const std::string other = MakeBitmap(6);
+  dir.Write("work/pic.bmp", MakeSampleBitmap(5));
+  const std::string other = MakeSampleBitmap(6);
   dir.Write("other.bmp", other);
   PtySession session(ProgramIn(work));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
@@ -294,7 +296,7 @@ TEST(FaultsTest, ARemovedCurrentDirectoryIsLeftByDotDot) {
   session.Send(kKeyEnd);
   session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
-  EXPECT_EQ(ReadFile(dir.Join("other.scr")), ExpectedScreen(other));
+  EXPECT_EQ(ReadFile(dir.Join("other.scr")), ExpectedScreenFile(other));
   QuitNormally(session);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"other.bmp", "other.scr"}));
 }
@@ -305,14 +307,14 @@ TEST(FaultsTest, ARemovedCurrentDirectoryIsLeftByDotDot) {
 TEST(FaultsTest, ConvertingInARemovedCurrentDirectoryWritesNothingElsewhere) {
   TempDir dir;
   const std::string work = dir.MakeDir("work");
-  dir.Write("work/pic.bmp", MakeBitmap(7));
+  dir.Write("work/pic.bmp", MakeSampleBitmap(7));
   PtySession session(ProgramIn(work));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
   std::remove((work + "/pic.bmp").c_str());
   ASSERT_EQ(rmdir(work.c_str()), 0);
   // The same path again, with a bitmap of the same name in it.
   dir.MakeDir("work");
-  dir.Write("work/pic.bmp", MakeBitmap(8));
+  dir.Write("work/pic.bmp", MakeSampleBitmap(8));
   session.Send(kKeyEnd);
   session.Send(kKeyEnter);
   const auto exit = session.WaitExit();

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the fault and signal tests of the real binary share: bitmaps and the
-// screens they give, the checks of a restored terminal and of a directory
-// left clean, and running the program as an unprivileged user.
+// What the fault and signal tests of the real binary share: the sample
+// bitmaps and the screens they give, the checks of a restored terminal and
+// of a directory left clean, and running the program as an unprivileged
+// user.
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "support/child_process.hpp"
 #include "support/pty_harness.hpp"
+#include "support/sample_bitmap.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::testing {
@@ -25,39 +27,6 @@ inline constexpr const char* kKeyEnter = "\r";
 inline constexpr const char* kKeyEsc = "\x1B";
 
 inline constexpr const char* kSetpriv = "/usr/bin/setpriv";
-
-// A 256 x 192 1-bit bitmap, black index 0 and white index 1, whose pixel
-// bytes differ with `seed`, so that each file's screen is its own.
-inline std::string MakeBitmap(unsigned seed) {
-  std::string bmp = "BM";
-  const auto put = [&](unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-  };
-  put(6206, 4), put(0, 4), put(62, 4), put(40, 4), put(256, 4), put(192, 4);
-  put(1, 2), put(1, 2), put(0, 4), put(6144, 4), put(2835, 4), put(2835, 4);
-  put(2, 4), put(2, 4);
-  bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
-  for (unsigned i = 0; i < 6144; ++i) {
-    bmp += static_cast<char>((i * 13 + seed * 7 + i / 256) & 0xFF);
-  }
-  return bmp;
-}
-
-// The screen file a bitmap of MakeBitmap gives: its top line first, in the
-// display file's interleaved order, black pixels as ink.
-inline std::string ExpectedScreen(const std::string& bmp) {
-  std::string screen(6144, '\0');
-  for (int y = 0; y < 192; ++y) {
-    for (int c = 0; c < 32; ++c) {
-      const int offset = (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048;
-      screen[offset + c] = static_cast<char>(
-          ~static_cast<unsigned char>(bmp[62 + 32 * (191 - y) + c]));
-    }
-  }
-  return screen;
-}
 
 inline PtyOptions ProgramIn(const std::string& directory) {
   PtyOptions options;

@@ -55,7 +55,8 @@ std::string BatchName(int index) {
 
 void PutBatch(const TempDir& dir) {
   for (int i = 0; i < kBatchSize; ++i) {
-    dir.Write(BatchName(i) + ".bmp", MakeBitmap(static_cast<unsigned>(i)));
+    dir.Write(BatchName(i) + ".bmp",
+              MakeSampleBitmap(static_cast<unsigned>(i)));
   }
 }
 
@@ -76,7 +77,7 @@ int CountCompleteScreens(const TempDir& dir) {
     if (!Exists(path)) continue;
     ++count;
     EXPECT_EQ(ReadFile(path),
-              ExpectedScreen(MakeBitmap(static_cast<unsigned>(i))))
+              ExpectedScreenFile(MakeSampleBitmap(static_cast<unsigned>(i))))
         << path;
   }
   return count;
@@ -116,7 +117,7 @@ TEST(SignalsTest, ExitSignalsWhileTheSelectorWaits) {
   for (const ExitSignal& signal : kExitSignals) {
     SCOPED_TRACE(signal.name);
     TempDir dir;
-    dir.Write("pic.bmp", MakeBitmap(1));
+    dir.Write("pic.bmp", MakeSampleBitmap(1));
     PtySession session(ProgramIn(dir.path()));
     ASSERT_TRUE(Shows(session, "Selected : 0"));
     session.Signal(signal.number);

@@ -13,8 +13,10 @@ std::string MakeSampleBitmap(unsigned seed) {
   put(192, 4), put(1, 2), put(1, 2), put(0, 4), put(6144, 4), put(2835, 4);
   put(2835, 4), put(2, 4), put(2, 4);
   bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
+  // i * 13 alone repeats every 8 rows (256 bytes); i / 256 sets each group
+  // of 8 rows apart from the others.
   for (unsigned i = 0; i < 6144; ++i) {
-    bmp += static_cast<char>((i * 13 + seed) & 0xFF);
+    bmp += static_cast<char>((i * 13 + seed * 7 + i / 256) & 0xFF);
   }
   return bmp;
 }

@@ -8,8 +8,10 @@ namespace morvane::testing {
 inline constexpr std::size_t kSampleBitmapSize = 6206;
 
 // A 256 x 192 1-bit bitmap, black index 0 and white index 1, whose pixel
-// bytes follow a pattern that tells every row and byte apart; bitmaps with
-// different seeds (0-255) hold different pictures.
+// bytes follow a pattern in which no two of the 192 rows and no two bytes of
+// a row are the same, so that a line or byte put in the wrong place of the
+// screen shows; bitmaps whose seeds differ modulo 256 hold different
+// pictures.
 std::string MakeSampleBitmap(unsigned seed);
 
 // The 6144-byte screen file that a bitmap gives: its top line first, in the
