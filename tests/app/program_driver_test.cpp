@@ -14,6 +14,7 @@
 #include "platform/display_text.hpp"
 #include "platform/io_status.hpp"
 #include "selector/dir_list.hpp"
+#include "support/sample_bitmap.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/key_codes.hpp"
@@ -22,6 +23,8 @@ namespace morvane::app {
 namespace {
 
 using platform::TextScreen;
+using testing::ExpectedScreenFile;
+using testing::MakeSampleBitmap;
 
 // A scripted keyboard that keeps a picture of the screen at every wait, and
 // can run an action (change the directory tree) just before a given wait.
@@ -98,54 +101,6 @@ std::string Cells(const std::string& row, int first, int count) {
   return text;
 }
 
-// A 256 x 192 1-bit Windows bitmap, black index 0 and white index 1, whose
-// pixel rows hold a pattern that tells every row and byte apart.
-std::string MakeBitmap(std::uint8_t seed) {
-  std::string bmp;
-  const auto put16 = [&](std::uint16_t v) {
-    bmp += static_cast<char>(v & 0xFF);
-    bmp += static_cast<char>(v >> 8);
-  };
-  const auto put32 = [&](std::uint32_t v) {
-    put16(static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(static_cast<std::uint16_t>(v >> 16));
-  };
-  bmp += "BM";
-  put32(6206);
-  put32(0);
-  put32(62);
-  put32(40);
-  put32(256);
-  put32(192);
-  put16(1);
-  put16(1);
-  put32(0);
-  put32(6144);
-  put32(2835);
-  put32(2835);
-  put32(2);
-  put32(2);
-  bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
-  for (int i = 0; i < 6144; ++i) {
-    bmp += static_cast<char>((i * 7 + seed) & 0xFF);
-  }
-  return bmp;
-}
-
-// The screen file a bitmap must give: its top line first, in the display
-// file's interleaved order, black pixels as ink.
-std::string ExpectedScreen(const std::string& bmp) {
-  std::string screen(6144, '\0');
-  for (int y = 0; y < 192; ++y) {
-    for (int c = 0; c < 32; ++c) {
-      const int offset = (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048;
-      screen[offset + c] = static_cast<char>(
-          ~static_cast<unsigned char>(bmp[62 + 32 * (191 - y) + c]));
-    }
-  }
-  return screen;
-}
-
 struct Driver {
   explicit Driver(std::uint16_t mode = platform::kScreenMode25Rows)
       : console(mode, keys, nullptr, io) {
@@ -211,7 +166,7 @@ TEST(ScreenRowsTest, Mode3Gives25RowsEveryOtherMode50) {
 // Esc and Yes at once: the selector was shown in the layout for the screen
 // height, then the farewell replaces everything.
 TEST_F(ProgramDriverTest, LayoutsThenQuitWithTheFarewell) {
-  dir_.Write("A.BMP", MakeBitmap(1));
+  dir_.Write("A.BMP", MakeSampleBitmap(1));
   struct Case {
     std::uint16_t mode;
     std::size_t list_rows;
@@ -245,13 +200,13 @@ TEST_F(ProgramDriverTest, LayoutsThenQuitWithTheFarewell) {
 // Esc and No: a fresh listing, with the files made meanwhile, no marks and
 // the bar on the first entry.
 TEST_F(ProgramDriverTest, CancelAndNoGivesAFreshList) {
-  dir_.Write("A.BMP", MakeBitmap(1));
-  dir_.Write("B.BMP", MakeBitmap(2));
+  dir_.Write("A.BMP", MakeSampleBitmap(1));
+  dir_.Write("B.BMP", MakeSampleBitmap(2));
   Driver driver;
   // "..", A.BMP, B.BMP: Down, Insert marks A.BMP and moves to B.BMP.
   driver.keys.Add({ui::kKeyDown, ui::kKeyInsert, ui::kKeyEsc, ui::kKeyEnter,
                    ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
-  driver.keys.Before(3, [&] { dir_.Write("C.BMP", MakeBitmap(3)); });
+  driver.keys.Before(3, [&] { dir_.Write("C.BMP", MakeSampleBitmap(3)); });
   driver.Run();
   EXPECT_EQ(driver.keys.Remaining(), 0u);
   // Wait 2 (Esc) shows the mark; wait 4 is the fresh selector.
@@ -274,8 +229,8 @@ TEST_F(ProgramDriverTest, CancelAndNoGivesAFreshList) {
 // the others are converted, and the third's messages stay under the
 // selector.
 TEST_F(ProgramDriverTest, ThreeChosenFilesWithTheSecondRejected) {
-  const std::string a = MakeBitmap(1);
-  const std::string c = MakeBitmap(9);
+  const std::string a = MakeSampleBitmap(1);
+  const std::string c = MakeSampleBitmap(9);
   dir_.Write("A.BMP", a);
   dir_.Write("B.BMP", std::string(6205, 'b'));
   dir_.Write("C.BMP", c);
@@ -310,8 +265,8 @@ TEST_F(ProgramDriverTest, ThreeChosenFilesWithTheSecondRejected) {
 
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"A.BMP", "A.scr", "B.BMP",
                                                     "C.BMP", "C.scr", "OLD"}));
-  EXPECT_EQ(testing::ReadFile(dir_.Join("A.scr")), ExpectedScreen(a));
-  EXPECT_EQ(testing::ReadFile(dir_.Join("C.scr")), ExpectedScreen(c));
+  EXPECT_EQ(testing::ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a));
+  EXPECT_EQ(testing::ReadFile(dir_.Join("C.scr")), ExpectedScreenFile(c));
   ExpectFarewell(driver.console);
 }
 
@@ -319,7 +274,7 @@ TEST_F(ProgramDriverTest, ThreeChosenFilesWithTheSecondRejected) {
 // lists that directory.
 TEST_F(ProgramDriverTest, DirectoryChangeStaysForTheNextPass) {
   dir_.MakeDir("OLD");
-  dir_.Write("OLD/X.BMP", MakeBitmap(4));
+  dir_.Write("OLD/X.BMP", MakeSampleBitmap(4));
   Driver driver;
   // "..", OLD: Down, Enter opens OLD ("..", X.BMP); End, Enter converts X.
   driver.keys.Add({ui::kKeyDown, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyEnter,
@@ -335,7 +290,7 @@ TEST_F(ProgramDriverTest, DirectoryChangeStaysForTheNextPass) {
 // A source removed before Enter stops the program with the error pending for
 // the fatal report, which names the file.
 TEST_F(ProgramDriverTest, RemovedSourceEndsWithAFatalError) {
-  dir_.Write("A.BMP", MakeBitmap(1));
+  dir_.Write("A.BMP", MakeSampleBitmap(1));
   Driver driver;
   driver.keys.Add({ui::kKeyDown, ui::kKeyEnter});
   driver.keys.Before(1, [&] { std::filesystem::remove(dir_.Join("A.BMP")); });

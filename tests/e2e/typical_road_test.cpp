@@ -11,6 +11,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "support/pty_harness.hpp"
+#include "support/sample_bitmap.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::testing {
@@ -37,39 +38,6 @@ constexpr Colours kOrdinary{14, 4};   // 0x1B
 constexpr Colours kMarked{11, 4};     // 0x1E
 constexpr Colours kBar{4, 6};         // 0x31
 constexpr Colours kMarkedBar{11, 6};  // 0x3E
-
-// A 256 x 192 1-bit bitmap, black index 0 and white index 1, with a pattern
-// that tells every row and byte apart.
-std::string MakeBitmap(unsigned seed) {
-  std::string bmp = "BM";
-  const auto put = [&](unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-  };
-  put(6206, 4), put(0, 4), put(62, 4), put(40, 4), put(256, 4), put(192, 4);
-  put(1, 2), put(1, 2), put(0, 4), put(6144, 4), put(2835, 4), put(2835, 4);
-  put(2, 4), put(2, 4);
-  bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
-  for (unsigned i = 0; i < 6144; ++i) {
-    bmp += static_cast<char>((i * 13 + seed) & 0xFF);
-  }
-  return bmp;
-}
-
-// The screen file a bitmap gives: its top line first, in the display file's
-// interleaved order, black pixels as ink.
-std::string ExpectedScreen(const std::string& bmp) {
-  std::string screen(6144, '\0');
-  for (int y = 0; y < 192; ++y) {
-    for (int c = 0; c < 32; ++c) {
-      const int offset = (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048;
-      screen[offset + c] = static_cast<char>(
-          ~static_cast<unsigned char>(bmp[62 + 32 * (191 - y) + c]));
-    }
-  }
-  return screen;
-}
 
 PtyOptions Options(const TempDir& dir, int columns = 80, int rows = 25) {
   PtyOptions options;
@@ -148,8 +116,8 @@ class TypicalRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.MakeDir("OLD");
-    a_ = MakeBitmap(1);
-    b_ = MakeBitmap(77);
+    a_ = MakeSampleBitmap(1);
+    b_ = MakeSampleBitmap(77);
     dir_.Write("A.BMP", a_);
     dir_.Write("B.BMP", b_);
   }
@@ -200,8 +168,8 @@ TEST_F(TypicalRoadTest, MarkTwoFilesConvertThemAndQuit) {
   ExpectColours(session, 4, kBar);
   ExpectColours(session, 6, kOrdinary);
   ExpectColours(session, 7, kOrdinary);
-  EXPECT_EQ(ReadFile(dir_.Join("A.scr")), ExpectedScreen(a_));
-  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreen(b_));
+  EXPECT_EQ(ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a_));
+  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreenFile(b_));
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"A.BMP", "A.scr", "B.BMP",
                                                     "B.scr", "OLD"}));
 
@@ -215,7 +183,7 @@ TEST_F(TypicalRoadTest, EscAndNoBringAFreshListBack) {
   session.Send(kDown);
   session.Send(kInsert);
   ASSERT_TRUE(SelectorShows(session, "Selected : 1"));
-  dir_.Write("C.BMP", MakeBitmap(5));
+  dir_.Write("C.BMP", MakeSampleBitmap(5));
   session.Send(kEsc);
   ASSERT_TRUE(SelectorShows(session, "Do you want to quit this program ?"));
   session.Send(kEnter);
@@ -279,7 +247,7 @@ TEST_F(TypicalRoadTest, FiftyRowLayout) {
   EXPECT_EQ(session.RowText(46), "File : B.BMP" + std::string(68, ' '));
   EXPECT_THAT(session.RowText(49), StartsWith("Succesfully completed."));
   EXPECT_THAT(session.RowText(45), StartsWith("╚═══"));
-  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreen(b_));
+  EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreenFile(b_));
   QuitWithYes(session);
 }
 
