@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/pty_harness.hpp"
-#include "support/sample_bitmap.hpp"
-#include "support/temp_dir.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -26,11 +24,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-constexpr const char* kDown = "\x1B[B";
-constexpr const char* kRight = "\x1B[C";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1B";
 
 // The 50-row layout shows every entry of the tree on one page: the frame
 // spans rows 1-45, the list rows 4-44, the message window rows 46-50.
@@ -262,28 +255,6 @@ std::string MessageWindowText(const PtySession& session) {
   return text;
 }
 
-void ExpectRestored(const PtySession& session) {
-  EXPECT_FALSE(session.AltScreenActive());
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
-      << "before: " << DescribeTerminalModes(session.ModesBefore())
-      << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
-}
-
-// Esc, then Yes: the program ends with status 0 and the terminal as it was.
-void QuitWithYes(PtySession& session) {
-  session.Send(kEsc);
-  ASSERT_TRUE(session.WaitForText("Do you want to quit this program ?"))
-      << session.ScreenText();
-  ASSERT_TRUE(session.WaitQuiet());
-  session.Send(kRight);
-  session.Send(kEnter);
-  const auto exit = session.WaitExit();
-  ASSERT_TRUE(exit) << "the program did not end";
-  EXPECT_EQ(exit->Status(), 0);
-  ExpectRestored(session);
-}
-
 class HostileNameTreeTest : public ::testing::Test {
  protected:
   // One valid bitmap per name, each with its own picture, beside a plain
@@ -301,11 +272,7 @@ class HostileNameTreeTest : public ::testing::Test {
   }
 
   PtyOptions Options(const TempDir& dir) const {
-    PtyOptions options;
-    options.argv = {MORVANE_BINARY};
-    options.working_directory = dir.path();
-    options.rows = kRows;
-    return options;
+    return ProgramIn(dir.path(), 80, kRows);
   }
 
   ::testing::AssertionResult ListShown(PtySession& session) const {
@@ -375,8 +342,8 @@ TEST_F(HostileNameTreeTest, ListKeepsFrameColumnsAndTerminalState) {
     }
   }
 
-  QuitWithYes(plain);
-  QuitWithYes(hostile);
+  QuitNormally(plain);
+  QuitNormally(hostile);
   EXPECT_EQ(hostile.Title(), "");
   EXPECT_EQ(hostile.Bells(), 0);
   EXPECT_EQ(ForbiddenOutput(hostile.Output()), std::vector<std::string>{});
@@ -412,7 +379,7 @@ TEST_F(HostileNameTreeTest, AsciiLocaleKeepsFrameAndColumns) {
   }
   EXPECT_TRUE(RowIs(session.RowText(kFirstListRow + 1), "│ bad???.bmp", "│"))
       << session.ScreenText();
-  QuitWithYes(session);
+  QuitNormally(session);
   EXPECT_EQ(session.Title(), "");
   EXPECT_EQ(session.Bells(), 0);
   // What the selector drew, up to the leaving of the alternate screen (the
@@ -439,8 +406,8 @@ TEST_F(HostileNameTreeTest, ChoosingAFileConvertsExactlyThatFile) {
     SCOPED_TRACE(name.what);
     const int row = RowShowing(session, name.shown);
     ASSERT_NE(row, 0) << session.ScreenText();
-    for (int down = kFirstListRow; down < row; ++down) session.Send(kDown);
-    session.Send(kEnter);
+    for (int down = kFirstListRow; down < row; ++down) session.Send(kKeyDown);
+    session.Send(kKeyEnter);
     // The window is cleared for each file; a long name wraps there and
     // scrolls the first lines away.
     const std::string screen_path = hostile_.Join(name.base + ".scr");
@@ -472,7 +439,7 @@ TEST_F(HostileNameTreeTest, ChoosingAFileConvertsExactlyThatFile) {
     ExpectFrameIntact(session);
   }
   EXPECT_EQ(hostile_.Names().size(), 2 * HostileNames().size());
-  QuitWithYes(session);
+  QuitNormally(session);
   EXPECT_EQ(ForbiddenOutput(session.Output()), std::vector<std::string>{});
   EXPECT_EQ(session.Title(), "");
   EXPECT_EQ(session.Bells(), 0);
@@ -487,23 +454,19 @@ TEST(HostileDirectoryNameTest, EnteredConvertedInAndLeft) {
   const std::string bitmap = MakeSampleBitmap(21);
   dir.MakeDir(sub);
   dir.Write(sub + "/" + inner + ".bmp", bitmap);
-  PtyOptions options;
-  options.argv = {MORVANE_BINARY};
-  options.working_directory = dir.path();
-  PtySession session(options);
-  ASSERT_TRUE(session.WaitForText("Items : 2") && session.WaitQuiet())
-      << session.ScreenText();
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Items : 2"));
   EXPECT_TRUE(
       RowIs(session.RowText(5), "║ sub←]0;pwned•◙\uFFFD", "│► SUBDIR ◄│"))
       << session.RowText(5);
 
-  session.Send(kDown);
-  session.Send(kEnter);
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
   ASSERT_TRUE(session.WaitFor([&] {
     return RowIs(session.RowText(5), "║ inner←[2J.bmp", "│      6206│");
   })) << session.ScreenText();
-  session.Send(kDown);
-  session.Send(kEnter);
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
   const std::string screen_path = dir.Join(sub + "/" + inner + ".scr");
   ASSERT_TRUE(session.WaitFor([&] {
     return access(screen_path.c_str(), F_OK) == 0 &&
@@ -516,11 +479,11 @@ TEST(HostileDirectoryNameTest, EnteredConvertedInAndLeft) {
   EXPECT_EQ(dir.Names(sub),
             (std::vector<std::string>{inner + ".bmp", inner + ".scr"}));
 
-  session.Send(kEnter);  // the bar is back on ".."
+  session.Send(kKeyEnter);  // the bar is back on ".."
   ASSERT_TRUE(session.WaitFor([&] {
     return RowIs(session.RowText(5), "║ sub←]0;pwned•◙\uFFFD", "│► SUBDIR ◄│");
   })) << session.ScreenText();
-  QuitWithYes(session);
+  QuitNormally(session);
   EXPECT_EQ(session.Title(), "");
   EXPECT_EQ(session.Bells(), 0);
   EXPECT_THAT(session.Output(), Not(HasSubstr(sub)));
@@ -535,16 +498,12 @@ TEST(HostileNameFatalReportTest, NamesTheFileSafely) {
   TempDir dir;
   const std::string base = "gone\x1B]0;pwned\x07\x1B[2J\x1B[31m";
   dir.Write(base + ".bmp", MakeSampleBitmap(9));
-  PtyOptions options;
-  options.argv = {MORVANE_BINARY};
-  options.working_directory = dir.path();
-  PtySession session(options);
-  ASSERT_TRUE(session.WaitForText("Selected : 0") && session.WaitQuiet())
-      << session.ScreenText();
-  session.Send(kDown);
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyDown);
   ASSERT_TRUE(session.WaitQuiet());
   ASSERT_EQ(std::remove(dir.Join(base + ".bmp").c_str()), 0);
-  session.Send(kEnter);
+  session.Send(kKeyEnter);
   const auto exit = session.WaitExit();
   ASSERT_TRUE(exit) << "the program did not end";
   EXPECT_EQ(exit->Status(), 217);

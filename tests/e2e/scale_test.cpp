@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/pty_harness.hpp"
-#include "support/sample_bitmap.hpp"
-#include "support/temp_dir.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -23,14 +21,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-constexpr const char* kDown = "\x1B[B";
-constexpr const char* kRight = "\x1B[C";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1B";
-constexpr const char* kHome = "\x1B[H";
-constexpr const char* kEnd = "\x1B[F";
-constexpr const char* kPageUp = "\x1B[5~";
 
 // Reading and drawing 200,000 entries takes a while under the sanitizers.
 constexpr std::chrono::milliseconds kBigTimeout{120'000};
@@ -72,23 +62,6 @@ void WriteAt(int dir_fd, const std::string& name, const std::string& bytes) {
   if (!complete) throw std::runtime_error("cannot write " + name);
 }
 
-PtyOptions Options(const std::string& working_directory) {
-  PtyOptions options;
-  options.argv = {MORVANE_BINARY};
-  options.working_directory = working_directory;
-  return options;
-}
-
-::testing::AssertionResult Shows(
-    PtySession& session, const std::string& text,
-    std::chrono::milliseconds timeout = kPtyTimeout) {
-  if (session.WaitForText(text, timeout) && session.WaitQuiet()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "no \"" << text << "\" on\n"
-                                       << session.ScreenText();
-}
-
 void ExpectFrameIntact(const PtySession& session) {
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
   EXPECT_THAT(session.RowText(kLastListRow + 1), StartsWith("╚═══"));
@@ -99,18 +72,6 @@ void ExpectFrameIntact(const PtySession& session) {
           << "column " << column << " row " << row;
     }
   }
-}
-
-void QuitWithYes(PtySession& session) {
-  session.Send(kEsc);
-  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
-  session.Send(kRight);
-  session.Send(kEnter);
-  const auto exit = session.WaitExit(kBigTimeout);
-  ASSERT_TRUE(exit) << "the program did not end";
-  EXPECT_EQ(exit->Status(), 0);
-  EXPECT_FALSE(session.AltScreenActive());
-  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()));
 }
 
 // 200,000 files: more than a 16-bit count holds, three times over.
@@ -150,7 +111,7 @@ TEST(ScaleTest, TwoHundredThousandFilesListScrollAndMark) {
       WriteAt(dir_fd.get(), ManyFileName(i), {});
   }
   const int entries = kManyFiles + 1;  // and ".."
-  PtySession session(Options(dir.path()));
+  PtySession session(ProgramIn(dir.path()));
   ASSERT_TRUE(Shows(session, "Selected : 0", kBigTimeout));
   EXPECT_THAT(
       session.RowText(2),
@@ -158,24 +119,24 @@ TEST(ScaleTest, TwoHundredThousandFilesListScrollAndMark) {
   ExpectPage(session, 1, 1);
 
   // End: the last entry on the last row, under the bar.
-  session.Send(kEnd);
+  session.Send(kKeyEnd);
   ASSERT_TRUE(Shows(session, ManyFileName(kManyFiles - 1), kBigTimeout));
   ExpectPage(session, entries - kListRows + 1, entries);
 
   // PgUp from the last entry: the bar goes up a page less one, to the top
   // row, and the page stays; again, and the page before comes.
-  session.Send(kPageUp);
+  session.Send(kKeyPageUp);
   ASSERT_TRUE(session.WaitFor([&] {
     return session.CellAt(3, kFirstListRow).background == kBarBackground;
   })) << session.ScreenText();
   ASSERT_TRUE(session.WaitQuiet());
   ExpectPage(session, entries - kListRows + 1, entries - kListRows + 1);
-  session.Send(kPageUp);
+  session.Send(kKeyPageUp);
   const int second_top = entries - 2 * (kListRows - 1);
   ASSERT_TRUE(Shows(session, ManyFileName(second_top - 2)));
   ExpectPage(session, second_top, second_top);
 
-  session.Send(kHome);
+  session.Send(kKeyHome);
   ASSERT_TRUE(Shows(session, ManyFileName(0)));
   ExpectPage(session, 1, 1);
 
@@ -190,14 +151,14 @@ TEST(ScaleTest, TwoHundredThousandFilesListScrollAndMark) {
   for (int row = kFirstListRow + 1; row <= kLastListRow; ++row) {
     EXPECT_EQ(session.CellAt(3, row).foreground, kMarkedForeground) << row;
   }
-  session.Send(kEnd);
+  session.Send(kKeyEnd);
   ASSERT_TRUE(Shows(session, ManyFileName(kManyFiles - 1), kBigTimeout));
   EXPECT_EQ(session.CellAt(3, kLastListRow).foreground, kMarkedForeground);
   EXPECT_THAT(session.RowText(2),
               HasSubstr("Selected : " + std::to_string(kManyFiles)));
 
   // Esc drops the marks and asks whether to quit; nothing was converted.
-  QuitWithYes(session);
+  QuitNormally(session, kBigTimeout);
   EXPECT_EQ(dir.Names().size(), static_cast<std::size_t>(kManyFiles));
 }
 
@@ -230,7 +191,7 @@ TEST(ScaleTest, PathOfThreeThousandBytesListsAndConverts) {
   ASSERT_GT(deep.size(), 3000u);
   ASSERT_LT(deep.size() + 1 + 5, 4096u);
 
-  PtySession session(Options(deep));
+  PtySession session(ProgramIn(deep));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_THAT(session.RowText(2), HasSubstr("Items : 3 "));
   EXPECT_THAT(session.RowText(4), StartsWith("║ ..   "));
@@ -238,8 +199,8 @@ TEST(ScaleTest, PathOfThreeThousandBytesListsAndConverts) {
   EXPECT_THAT(session.RowText(6), StartsWith("║ B.BMP   "));
   ExpectFrameIntact(session);
 
-  session.Send(kDown);
-  session.Send(kEnter);
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
   EXPECT_THAT(session.RowText(21), StartsWith("File : A.BMP "));
   EXPECT_THAT(session.RowText(23), StartsWith("Saving : A.scr "));
@@ -247,12 +208,12 @@ TEST(ScaleTest, PathOfThreeThousandBytesListsAndConverts) {
 
   // Up one level: the deepest directory is listed, its name cut to the
   // column.
-  session.Send(kHome);
-  session.Send(kEnter);
+  session.Send(kKeyHome);
+  session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Items : 2 "));
   EXPECT_THAT(session.RowText(5),
               StartsWith("║ " + last_name.substr(0, 47) + "│► SUBDIR ◄│"));
-  QuitWithYes(session);
+  QuitNormally(session, kBigTimeout);
   EXPECT_THAT(session.ScreenText(), Not(HasSubstr("File not found")));
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// What the fault and signal tests of the real binary share: the sample
-// bitmaps and the screens they give, the checks of a restored terminal and
-// of a directory left clean, and running the program as an unprivileged
-// user.
+// What the tests of the real binary in a pseudo-terminal share: keys as
+// the terminal sends them, running the program in a directory (also as an
+// unprivileged user), waiting for a settled screen, quitting, the sample
+// bitmaps and the screens they give, and the checks of a restored terminal
+// and of a directory left clean.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,18 +22,32 @@
 namespace morvane::testing {
 
 // Keys as an xterm sends them.
+inline constexpr const char* kKeyUp = "\x1B[A";
 inline constexpr const char* kKeyDown = "\x1B[B";
 inline constexpr const char* kKeyRight = "\x1B[C";
+inline constexpr const char* kKeyHome = "\x1B[H";
 inline constexpr const char* kKeyEnd = "\x1B[F";
+inline constexpr const char* kKeyPageUp = "\x1B[5~";
+inline constexpr const char* kKeyInsert = "\x1B[2~";
 inline constexpr const char* kKeyEnter = "\r";
 inline constexpr const char* kKeyEsc = "\x1B";
 
 inline constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
+// The program started in `directory`, on a terminal of the harness's size
+// or of `columns` x `rows`.
 inline PtyOptions ProgramIn(const std::string& directory) {
   PtyOptions options;
   options.argv = {MORVANE_BINARY};
   options.working_directory = directory;
+  return options;
+}
+
+inline PtyOptions ProgramIn(const std::string& directory, int columns,
+                            int rows) {
+  PtyOptions options = ProgramIn(directory);
+  options.columns = columns;
+  options.rows = rows;
   return options;
 }
 
@@ -81,23 +97,27 @@ inline void ExpectRestored(const PtySession& session) {
       << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
 }
 
-// Until `text` is on the screen and the screen is settled.
-inline ::testing::AssertionResult Shows(PtySession& session,
-                                        const std::string& text) {
-  if (!session.WaitForText(text) || !session.WaitQuiet()) {
+// Until `text` is on the screen, within `timeout`, and the screen is
+// settled.
+inline ::testing::AssertionResult Shows(
+    PtySession& session, const std::string& text,
+    std::chrono::milliseconds timeout = kPtyTimeout) {
+  if (!session.WaitForText(text, timeout) || !session.WaitQuiet()) {
     return ::testing::AssertionFailure() << "no \"" << text << "\" on\n"
                                          << session.ScreenText();
   }
   return ::testing::AssertionSuccess();
 }
 
-// Esc, then Yes to the quit question: the program ends with status 0.
-inline void QuitNormally(PtySession& session) {
+// Esc, then Yes to the quit question: the program ends, within
+// `exit_timeout`, with status 0 and the terminal as it was.
+inline void QuitNormally(PtySession& session,
+                         std::chrono::milliseconds exit_timeout = kPtyTimeout) {
   session.Send(kKeyEsc);
   ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
   session.Send(kKeyRight);
   session.Send(kKeyEnter);
-  const auto exit = session.WaitExit();
+  const auto exit = session.WaitExit(exit_timeout);
   ASSERT_TRUE(exit) << "the program did not end";
   EXPECT_TRUE(exit->exited);
   EXPECT_EQ(exit->Status(), 0);

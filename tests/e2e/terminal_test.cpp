@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/pty_harness.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -58,14 +58,6 @@ std::string KeyText(unsigned code, int count) {
   char text[32];
   std::snprintf(text, sizeof text, "KEY %04X #%d", code, count);
   return text;
-}
-
-void ExpectRestored(const PtySession& session) {
-  EXPECT_FALSE(session.AltScreenActive());
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
-      << "before: " << DescribeTerminalModes(session.ModesBefore())
-      << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
 }
 
 TEST(TerminalScreen, ShowsTheVirtualScreensCharacters) {

@@ -8,25 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/pty_harness.hpp"
-#include "support/sample_bitmap.hpp"
-#include "support/temp_dir.hpp"
 
 namespace morvane::testing {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Keys as an xterm sends them.
-constexpr const char* kDown = "\x1B[B";
-constexpr const char* kUp = "\x1B[A";
-constexpr const char* kRight = "\x1B[C";
-constexpr const char* kInsert = "\x1B[2~";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1B";
 
 // The selector's colours as the terminal shows them: PC colours with bits 0
 // and 2 swapped (blue 1 -> 4, cyan 3 -> 6, light cyan 11 -> 14, yellow
@@ -39,15 +29,6 @@ constexpr Colours kMarked{11, 4};     // 0x1E
 constexpr Colours kBar{4, 6};         // 0x31
 constexpr Colours kMarkedBar{11, 6};  // 0x3E
 
-PtyOptions Options(const TempDir& dir, int columns = 80, int rows = 25) {
-  PtyOptions options;
-  options.argv = {MORVANE_BINARY};
-  options.working_directory = dir.path();
-  options.columns = columns;
-  options.rows = rows;
-  return options;
-}
-
 void ExpectColours(const PtySession& session, int row, Colours colours) {
   for (int column : {3, 30, 78}) {
     const PtyCell cell = session.CellAt(column, row);
@@ -58,37 +39,11 @@ void ExpectColours(const PtySession& session, int row, Colours colours) {
   }
 }
 
-void ExpectRestored(const PtySession& session) {
-  EXPECT_FALSE(session.AltScreenActive());
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
-      << "before: " << DescribeTerminalModes(session.ModesBefore())
-      << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
-}
-
-// Waits until `text` is on the screen and the screen is settled.
-::testing::AssertionResult SelectorShows(PtySession& session,
-                                         const std::string& text) {
-  if (!session.WaitForText(text) || !session.WaitQuiet()) {
-    return ::testing::AssertionFailure() << "no \"" << text << "\" on\n"
-                                         << session.ScreenText();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Answers the quit question with Yes and checks the farewell on the normal
-// screen (in colour, or plain when `colours` is false), the exit status 0
-// and the terminal as it was.
+// Answers the quit question with Yes as QuitNormally does, and checks the
+// farewell on the normal screen (in colour, or plain when `colours` is
+// false).
 void QuitWithYes(PtySession& session, bool colours = true) {
-  session.Send(kEsc);
-  ASSERT_TRUE(SelectorShows(session, "Do you want to quit this program ?"));
-  session.Send(kRight);
-  session.Send(kEnter);
-  const auto exit = session.WaitExit();
-  ASSERT_TRUE(exit) << "the program did not end";
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->Status(), 0);
-  ExpectRestored(session);
+  ASSERT_NO_FATAL_FAILURE(QuitNormally(session));
   // The program started on an empty normal screen, so the farewell stands on
   // its first three rows: yellow, yellow, light cyan (ANSI bright yellow 11
   // and bright cyan 14).
@@ -129,8 +84,8 @@ class TypicalRoadTest : public ::testing::Test {
 // marks both files; Enter converts them; the list comes back with B.BMP's
 // messages below it; Esc and Yes end the program with the farewell.
 TEST_F(TypicalRoadTest, MarkTwoFilesConvertThemAndQuit) {
-  PtySession session(Options(dir_));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  PtySession session(ProgramIn(dir_.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_TRUE(session.AltScreenActive());
   EXPECT_FALSE(session.CursorVisible());
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
@@ -148,16 +103,16 @@ TEST_F(TypicalRoadTest, MarkTwoFilesConvertThemAndQuit) {
   ExpectColours(session, 4, kBar);
   ExpectColours(session, 6, kOrdinary);
 
-  session.Send(kDown);
-  session.Send(kDown);
-  session.Send(kInsert);
-  session.Send(kInsert);
-  ASSERT_TRUE(SelectorShows(session, "Selected : 2"));
+  session.Send(kKeyDown);
+  session.Send(kKeyDown);
+  session.Send(kKeyInsert);
+  session.Send(kKeyInsert);
+  ASSERT_TRUE(Shows(session, "Selected : 2"));
   ExpectColours(session, 6, kMarked);
   ExpectColours(session, 7, kMarkedBar);
 
-  session.Send(kEnter);
-  ASSERT_TRUE(SelectorShows(session, "Succesfully completed."));
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(Shows(session, "Succesfully completed."));
   EXPECT_EQ(session.RowText(21), "File : B.BMP" + std::string(68, ' '));
   EXPECT_THAT(session.RowText(22), StartsWith("Converting "));
   EXPECT_THAT(session.RowText(23), StartsWith("Saving : B.scr "));
@@ -177,17 +132,17 @@ TEST_F(TypicalRoadTest, MarkTwoFilesConvertThemAndQuit) {
 }
 
 TEST_F(TypicalRoadTest, EscAndNoBringAFreshListBack) {
-  PtySession session(Options(dir_));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
-  session.Send(kDown);
-  session.Send(kDown);
-  session.Send(kInsert);
-  ASSERT_TRUE(SelectorShows(session, "Selected : 1"));
+  PtySession session(ProgramIn(dir_.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyDown);
+  session.Send(kKeyDown);
+  session.Send(kKeyInsert);
+  ASSERT_TRUE(Shows(session, "Selected : 1"));
   dir_.Write("C.BMP", MakeSampleBitmap(5));
-  session.Send(kEsc);
-  ASSERT_TRUE(SelectorShows(session, "Do you want to quit this program ?"));
-  session.Send(kEnter);
-  ASSERT_TRUE(SelectorShows(session, "Items : 5"));
+  session.Send(kKeyEsc);
+  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(Shows(session, "Items : 5"));
   EXPECT_THAT(session.ScreenText(), ::testing::Not(HasSubstr("Do you want")));
   EXPECT_THAT(session.RowText(2), HasSubstr("Selected : 0"));
   EXPECT_THAT(session.RowText(8), StartsWith("║ C.BMP "));
@@ -200,10 +155,10 @@ TEST_F(TypicalRoadTest, EscAndNoBringAFreshListBack) {
 
 // With NO_COLOR the farewell is plain text.
 TEST_F(TypicalRoadTest, NoColorGivesAPlainFarewell) {
-  PtyOptions options = Options(dir_);
+  PtyOptions options = ProgramIn(dir_.path());
   options.env.emplace_back("NO_COLOR", "1");
   PtySession session(options);
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   QuitWithYes(session, false);
   EXPECT_THAT(session.Output(), ::testing::Not(HasSubstr("\x1B[93m")));
 }
@@ -211,13 +166,13 @@ TEST_F(TypicalRoadTest, NoColorGivesAPlainFarewell) {
 // A chosen source removed before Enter: the fatal report on the normal
 // screen, a line naming the file, status 217 and the terminal restored.
 TEST_F(TypicalRoadTest, RemovedSourceGivesTheFatalReport) {
-  PtySession session(Options(dir_));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
-  session.Send(kDown);
-  session.Send(kDown);
+  PtySession session(ProgramIn(dir_.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyDown);
+  session.Send(kKeyDown);
   ASSERT_TRUE(session.WaitQuiet());
   std::remove(dir_.Join("A.BMP").c_str());
-  session.Send(kEnter);
+  session.Send(kKeyEnter);
   const auto exit = session.WaitExit();
   ASSERT_TRUE(exit) << "the program did not end";
   EXPECT_TRUE(exit->exited);
@@ -233,17 +188,17 @@ TEST_F(TypicalRoadTest, RemovedSourceGivesTheFatalReport) {
 }
 
 TEST_F(TypicalRoadTest, FiftyRowLayout) {
-  PtySession session(Options(dir_, 80, 50));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  PtySession session(ProgramIn(dir_.path(), 80, 50));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_THAT(session.RowText(44), StartsWith("║                        "));
   EXPECT_THAT(session.RowText(44), HasSubstr("│          │          │"));
   EXPECT_THAT(session.RowText(45), StartsWith("╚═══"));
   for (int row = 46; row <= 50; ++row) {
     EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << row;
   }
-  session.Send("\x1B[F");  // End
-  session.Send(kEnter);
-  ASSERT_TRUE(SelectorShows(session, "Succesfully completed."));
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(Shows(session, "Succesfully completed."));
   EXPECT_EQ(session.RowText(46), "File : B.BMP" + std::string(68, ' '));
   EXPECT_THAT(session.RowText(49), StartsWith("Succesfully completed."));
   EXPECT_THAT(session.RowText(45), StartsWith("╚═══"));
@@ -254,13 +209,13 @@ TEST_F(TypicalRoadTest, FiftyRowLayout) {
 // Many terminals open at 80 x 24: the 25-row layout without its last row,
 // which the four message lines never reach.
 TEST_F(TypicalRoadTest, EightyByTwentyFour) {
-  PtySession session(Options(dir_, 80, 24));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  PtySession session(ProgramIn(dir_.path(), 80, 24));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_THAT(session.RowText(20), StartsWith("╚═══"));
-  session.Send(kDown);
-  session.Send(kDown);
-  session.Send(kEnter);
-  ASSERT_TRUE(SelectorShows(session, "Succesfully completed."));
+  session.Send(kKeyDown);
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(Shows(session, "Succesfully completed."));
   EXPECT_EQ(session.RowText(21), "File : A.BMP" + std::string(68, ' '));
   EXPECT_THAT(session.RowText(24), StartsWith("Succesfully completed."));
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
@@ -270,8 +225,8 @@ TEST_F(TypicalRoadTest, EightyByTwentyFour) {
 // Keys the selector does not use change nothing on the screen, and the
 // program still answers afterwards.
 TEST_F(TypicalRoadTest, UnusedKeysAreIgnored) {
-  PtySession session(Options(dir_));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  PtySession session(ProgramIn(dir_.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   const std::string before = session.ScreenText();
   for (const char* key :
        {"a", "Y", "n", "\t", "\x1B[3~" /* Delete */, "\x1BOP" /* F1 */,
@@ -281,10 +236,10 @@ TEST_F(TypicalRoadTest, UnusedKeysAreIgnored) {
   ASSERT_TRUE(session.WaitQuiet());
   EXPECT_EQ(session.ScreenText(), before);
   ExpectColours(session, 4, kBar);
-  session.Send(kDown);
+  session.Send(kKeyDown);
   ASSERT_TRUE(session.WaitFor(
       [&] { return session.CellAt(3, 5).background == kBar.background; }));
-  session.Send(kUp);
+  session.Send(kKeyUp);
   ASSERT_TRUE(session.WaitFor(
       [&] { return session.CellAt(3, 4).background == kBar.background; }));
   QuitWithYes(session);
@@ -304,8 +259,8 @@ TEST(HostileNamesTest, ShownOnOneRowWithColumnsAligned) {
                                           "g\x07\x07\x07.bmp",
                                           "h\x1B[?1049l\x1B[?25h.bmp"};
   for (const std::string& name : names) dir.Write(name, "x");
-  PtySession session(Options(dir));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_EQ(session.Bells(), 0);
   EXPECT_EQ(session.Title(), "");
   EXPECT_TRUE(session.AltScreenActive());
@@ -343,7 +298,7 @@ TEST(InteractiveStartTest, NeedsATerminal) {
 // terminal as it was.
 TEST(InteractiveStartTest, UnknownTerminalType) {
   TempDir dir;
-  PtyOptions options = Options(dir);
+  PtyOptions options = ProgramIn(dir.path());
   options.env.emplace_back("TERM", "no-such-terminal-type");
   PtySession session(options);
   const auto exit = session.WaitExit();
@@ -369,8 +324,8 @@ TEST_F(TypicalRoadTest, ExitSignalsRestoreTheTerminal) {
                {"Ctrl+C", 0, "\x03", 130}};
   for (const auto& way : kWays) {
     SCOPED_TRACE(way.name);
-    PtySession session(Options(dir_));
-    ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
+    PtySession session(ProgramIn(dir_.path()));
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
     session.Send(way.keys);
     if (way.signal_number != 0) session.Signal(way.signal_number);
     const auto exit = session.WaitExit();
@@ -382,9 +337,9 @@ TEST_F(TypicalRoadTest, ExitSignalsRestoreTheTerminal) {
 }
 
 TEST_F(TypicalRoadTest, SuspendResumeAndResize) {
-  PtySession session(Options(dir_));
-  ASSERT_TRUE(SelectorShows(session, "Selected : 0"));
-  session.Send(kDown);
+  PtySession session(ProgramIn(dir_.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyDown);
   ASSERT_TRUE(session.WaitQuiet());
   const std::string shown = session.ScreenText();
 
@@ -403,7 +358,7 @@ TEST_F(TypicalRoadTest, SuspendResumeAndResize) {
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitFor([&] { return session.ScreenText() == shown; }))
       << session.ScreenText();
-  session.Send(kDown);
+  session.Send(kKeyDown);
   ASSERT_TRUE(session.WaitFor(
       [&] { return session.CellAt(3, 6).background == kBar.background; }));
   QuitWithYes(session);
