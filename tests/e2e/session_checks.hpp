@@ -3,8 +3,8 @@
 // What the tests of the real binary in a pseudo-terminal share: keys as
 // the terminal sends them, running the program in a directory (also as an
 // unprivileged user), waiting for a settled screen, quitting, the sample
-// bitmaps and the screens they give, and the checks of a restored terminal
-// and of a directory left clean.
+// bitmaps and the screens they give, the typical road's tree of files, and
+// the checks of a restored terminal and of a directory left clean.
 
 #include <unistd.h>
 
@@ -133,5 +133,20 @@ inline std::vector<std::string> DotFiles(const TempDir& dir,
                 [](const std::string& name) { return !name.starts_with("."); });
   return names;
 }
+
+// The tree of the typical road: a sub-directory OLD beside A.BMP and B.BMP,
+// two sample bitmaps with pictures of their own.
+class TypicalTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.MakeDir("OLD");
+    dir_.Write("A.BMP", a_);
+    dir_.Write("B.BMP", b_);
+  }
+
+  TempDir dir_;
+  const std::string a_ = MakeSampleBitmap(1);
+  const std::string b_ = MakeSampleBitmap(77);
+};
 
 }  // namespace morvane::testing

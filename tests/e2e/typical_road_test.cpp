@@ -67,18 +67,7 @@ void QuitWithYes(PtySession& session, bool colours = true) {
   EXPECT_THAT(session.ScreenText(), ::testing::Not(HasSubstr("Select file")));
 }
 
-class TypicalRoadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_.MakeDir("OLD");
-    a_ = MakeSampleBitmap(1);
-    b_ = MakeSampleBitmap(77);
-    dir_.Write("A.BMP", a_);
-    dir_.Write("B.BMP", b_);
-  }
-  TempDir dir_;
-  std::string a_, b_;
-};
+class TypicalRoadTest : public TypicalTreeTest {};
 
 // The road: the list shows "..", OLD, A.BMP and B.BMP; Insert twice on A.BMP
 // marks both files; Enter converts them; the list comes back with B.BMP's

@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "support/pty_harness.hpp"
-#include "support/sample_bitmap.hpp"
-#include "support/temp_dir.hpp"
 
 namespace morvane::testing {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-constexpr const char* kDown = "\x1B[B";
-constexpr const char* kRight = "\x1B[C";
-constexpr const char* kInsert = "\x1B[2~";
-constexpr const char* kEnter = "\r";
-constexpr const char* kEsc = "\x1B";
 
 // A program under memcheck runs many times slower, and CI runs other tests
 // beside it.
@@ -32,16 +24,8 @@ constexpr std::chrono::milliseconds kSlow{90'000};
 // The status memcheck ends with when it found an error.
 constexpr int kMemcheckErrorStatus = 99;
 
-class MemcheckTest : public ::testing::Test {
+class MemcheckTest : public TypicalTreeTest {
  protected:
-  void SetUp() override {
-    dir_.MakeDir("OLD");
-    a_ = MakeSampleBitmap(1);
-    b_ = MakeSampleBitmap(77);
-    dir_.Write("A.BMP", a_);
-    dir_.Write("B.BMP", b_);
-  }
-
   // Runs morvane with `args` under memcheck, its report in a file of its own.
   PtyOptions UnderMemcheck(const std::vector<std::string>& args) const {
     PtyOptions options;
@@ -81,6 +65,7 @@ class MemcheckTest : public ::testing::Test {
         << reports;
   }
 
+  // As the shared Shows, at memcheck's pace and with its reports on failure.
   ::testing::AssertionResult Shows(PtySession& session,
                                    const std::string& text) const {
     if (session.WaitForText(text, kSlow) &&
@@ -91,9 +76,21 @@ class MemcheckTest : public ::testing::Test {
                                          << session.ScreenText() << Reports();
   }
 
-  TempDir dir_;
+  // Esc, then Yes to the quit question: the program ends with status 0, and
+  // memcheck did not end it with its error status.
+  void QuitWithYes(PtySession& session) const {
+    session.Send(kKeyEsc);
+    ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+    session.Send(kKeyRight);
+    session.Send(kKeyEnter);
+    const auto exit = session.WaitExit(kSlow);
+    ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
+    EXPECT_TRUE(exit->exited);
+    EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
+    EXPECT_EQ(exit->Status(), 0);
+  }
+
   TempDir logs_;
-  std::string a_, b_;
 };
 
 // OLD, A.BMP and B.BMP; Insert twice on A.BMP, Enter: both converted; Esc,
@@ -102,25 +99,17 @@ TEST_F(MemcheckTest, TypicalRoadIsClean) {
   PtySession session(UnderMemcheck({}));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_THAT(session.RowText(6), StartsWith("║ A.BMP "));
-  session.Send(kDown);
-  session.Send(kDown);
-  session.Send(kInsert);
-  session.Send(kInsert);
+  session.Send(kKeyDown);
+  session.Send(kKeyDown);
+  session.Send(kKeyInsert);
+  session.Send(kKeyInsert);
   ASSERT_TRUE(Shows(session, "Selected : 2"));
-  session.Send(kEnter);
+  session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
   ASSERT_TRUE(Shows(session, "Selected : 0"));
   EXPECT_EQ(ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a_));
   EXPECT_EQ(ReadFile(dir_.Join("B.scr")), ExpectedScreenFile(b_));
-  session.Send(kEsc);
-  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
-  session.Send(kRight);
-  session.Send(kEnter);
-  const auto exit = session.WaitExit(kSlow);
-  ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
-  EXPECT_EQ(exit->Status(), 0);
+  ASSERT_NO_FATAL_FAILURE(QuitWithYes(session));
   EXPECT_THAT(session.ScreenText(), HasSubstr("Program pro konverzi"));
   ExpectCleanReport();
 }
@@ -140,20 +129,13 @@ TEST_F(MemcheckTest, HostileNamesAreClean) {
   }
   PtySession session(UnderMemcheck({}));
   ASSERT_TRUE(Shows(session, "Items : 8 "));
-  session.Send("\x1B[F");  // End: the 255-byte name sorts last
-  session.Send(kEnter);
+  session.Send(kKeyEnd);  // the 255-byte name sorts last
+  session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
   EXPECT_EQ(
       ReadFile(dir_.Join(wide_name.substr(0, wide_name.size() - 4) + ".scr")),
       ExpectedScreenFile(MakeSampleBitmap(5)));
-  session.Send(kEsc);
-  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
-  session.Send(kRight);
-  session.Send(kEnter);
-  const auto exit = session.WaitExit(kSlow);
-  ASSERT_TRUE(exit) << "the program did not end\n" << session.ScreenText();
-  EXPECT_NE(exit->Status(), kMemcheckErrorStatus) << Reports();
-  EXPECT_EQ(exit->Status(), 0);
+  ASSERT_NO_FATAL_FAILURE(QuitWithYes(session));
   ExpectCleanReport();
 }
 
