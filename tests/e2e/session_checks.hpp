@@ -4,8 +4,10 @@
 // the terminal sends them, running the program in a directory (also as an
 // unprivileged user), waiting for a settled screen, quitting, the sample
 // bitmaps and the screens they give, the typical road's tree of files, and
-// the checks of a restored terminal and of a directory left clean.
+// the checks of a restored terminal, of a stop and resume and of a
+// directory left clean.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +97,19 @@ inline void ExpectRestored(const PtySession& session) {
   EXPECT_TRUE(SameTerminalModes(session.ModesBefore(), session.ModesNow()))
       << "before: " << DescribeTerminalModes(session.ModesBefore())
       << "\nafter:  " << DescribeTerminalModes(session.ModesNow());
+}
+
+// After Ctrl+Z or SIGTSTP: the program stops with the normal screen and the
+// terminal's modes given back; after SIGCONT the alternate screen shows
+// `shown` again.
+inline void ExpectStopAndResume(PtySession& session, const std::string& shown) {
+  ASSERT_TRUE(session.WaitStopped());
+  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
+  ExpectRestored(session);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.AltScreenActive() && session.ScreenText() == shown;
+  })) << session.ScreenText();
 }
 
 // Until `text` is on the screen, within `timeout`, and the screen is

@@ -270,13 +270,7 @@ TEST(SignalsTest, SuspendAndContinueAtEachWait) {
     const std::string shown = session.ScreenText();
 
     session.Signal(SIGTSTP);
-    ASSERT_TRUE(session.WaitStopped());
-    ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
-    ExpectRestored(session);
-    session.Signal(SIGCONT);
-    ASSERT_TRUE(session.WaitFor([&] {
-      return session.AltScreenActive() && session.ScreenText() == shown;
-    })) << session.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ExpectStopAndResume(session, shown));
     EXPECT_FALSE(session.CursorVisible());
 
     if (at_press_any_key) {

@@ -332,15 +332,8 @@ TEST(TerminalRestore, CtrlZSuspendsWithTheTerminalRestoredAndResumes) {
   ASSERT_TRUE(session.WaitForText(KeyText('a', 1)));
   const std::string screen_before = session.ScreenText();
 
-  session.Send("\x1A");
-  ASSERT_TRUE(session.WaitStopped());
-  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
-  ExpectRestored(session);
-
-  session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitFor([&] {
-    return session.AltScreenActive() && session.ScreenText() == screen_before;
-  })) << session.ScreenText();
+  session.Send("\x1A");  // Ctrl+Z
+  ASSERT_NO_FATAL_FAILURE(ExpectStopAndResume(session, screen_before));
   EXPECT_FALSE(session.CursorVisible());
   session.Send("\x1B[B");
   EXPECT_TRUE(session.WaitForText(KeyText(0x5000, 2)));

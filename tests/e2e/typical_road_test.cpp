@@ -332,14 +332,8 @@ TEST_F(TypicalRoadTest, SuspendResumeAndResize) {
   ASSERT_TRUE(session.WaitQuiet());
   const std::string shown = session.ScreenText();
 
-  session.Send("\x1A");
-  ASSERT_TRUE(session.WaitStopped());
-  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); }));
-  ExpectRestored(session);
-  session.Signal(SIGCONT);
-  ASSERT_TRUE(session.WaitFor([&] {
-    return session.AltScreenActive() && session.ScreenText() == shown;
-  })) << session.ScreenText();
+  session.Send("\x1A");  // Ctrl+Z
+  ASSERT_NO_FATAL_FAILURE(ExpectStopAndResume(session, shown));
 
   session.Resize(70, 20);
   ASSERT_TRUE(session.WaitForText("Morvane needs a terminal of at least"))
