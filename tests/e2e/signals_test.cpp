@@ -47,6 +47,14 @@ void PutRejectedSource(const TempDir& dir) {
   dir.Write("bad.scr", kOldScreen);
 }
 
+// End and Enter choose bad.bmp, the last entry; its rejection waits with
+// "Press any key.".
+::testing::AssertionResult ChooseTheRejectedSource(PtySession& session) {
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  return Shows(session, "Press any key.");
+}
+
 std::string BatchName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "p%04d", index);
@@ -89,20 +97,31 @@ int CheckBatchScreens(const TempDir& dir) {
   return CountCompleteScreens(dir);
 }
 
-// Marks all files with "+" and starts the batch with Enter on a file;
-// returns once the first .scr is in place and the program is stopped with
-// SIGSTOP, giving how many were complete by then (a temporary file may be
-// there too, the program being stopped in the middle of a file).
+// Once the first .scr of the batch is in place, stops the program with
+// SIGSTOP (a temporary file may be there too, the program being stopped in
+// the middle of a file).
+::testing::AssertionResult StopOnceTheBatchHasBegun(PtySession& session,
+                                                    const TempDir& dir) {
+  if (!session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); },
+                       kBatchTimeout)) {
+    return ::testing::AssertionFailure() << "the batch did not start";
+  }
+  kill(session.ProgramPid(), SIGSTOP);
+  if (!session.WaitStopped()) {
+    return ::testing::AssertionFailure() << "the program did not stop";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Marks all files with "+" and starts the batch with Enter on a file; stops
+// it as StopOnceTheBatchHasBegun does, and gives how many screens were
+// complete by then.
 int StartBatchAndStopIt(PtySession& session, const TempDir& dir) {
   session.Send("+");
   EXPECT_TRUE(Shows(session, "Selected : " + std::to_string(kBatchSize)));
   session.Send(kKeyEnd);
   session.Send(kKeyEnter);
-  EXPECT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); },
-                              kBatchTimeout))
-      << "the batch did not start";
-  kill(session.ProgramPid(), SIGSTOP);
-  EXPECT_TRUE(session.WaitStopped());
+  EXPECT_TRUE(StopOnceTheBatchHasBegun(session, dir));
   return CountCompleteScreens(dir);
 }
 
@@ -135,9 +154,7 @@ TEST(SignalsTest, ExitSignalsWhilePressAnyKeyWaits) {
     PutRejectedSource(dir);
     PtySession session(ProgramIn(dir.path()));
     ASSERT_TRUE(Shows(session, "Selected : 0"));
-    session.Send(kKeyEnd);
-    session.Send(kKeyEnter);
-    ASSERT_TRUE(Shows(session, "Press any key."));
+    ASSERT_TRUE(ChooseTheRejectedSource(session));
     session.Signal(signal.number);
     ExpectEndedBy(session, signal.number);
     ExpectRestored(session);
@@ -181,10 +198,7 @@ TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
     options.argv.push_back("--quiet");
     for (const std::string& path : BatchPaths()) options.argv.push_back(path);
     PtySession session(options);
-    ASSERT_TRUE(session.WaitFor([&] { return Exists(dir.Join("p0000.scr")); },
-                                kBatchTimeout));
-    kill(session.ProgramPid(), SIGSTOP);
-    ASSERT_TRUE(session.WaitStopped());
+    ASSERT_TRUE(StopOnceTheBatchHasBegun(session, dir));
     const int done_when_stopped = CountCompleteScreens(dir);
     ASSERT_LT(done_when_stopped, kBatchSize) << "the batch ended too soon";
     session.Signal(signal.number);
@@ -221,9 +235,7 @@ TEST(SignalsTest, HangUpEndsTheProgramWithoutAHangOrACrash) {
     PtySession session(ProgramIn(dir.path()));
     ASSERT_TRUE(Shows(session, "Selected : 0"));
     if (hang_up.at_press_any_key) {
-      session.Send(kKeyEnd);
-      session.Send(kKeyEnter);
-      ASSERT_TRUE(Shows(session, "Press any key."));
+      ASSERT_TRUE(ChooseTheRejectedSource(session));
     }
     if (hang_up.stopped) {
       session.Send("\x1A");
@@ -263,9 +275,7 @@ TEST(SignalsTest, SuspendAndContinueAtEachWait) {
     PtySession session(ProgramIn(dir.path()));
     ASSERT_TRUE(Shows(session, "Selected : 0"));
     if (at_press_any_key) {
-      session.Send(kKeyEnd);
-      session.Send(kKeyEnter);
-      ASSERT_TRUE(Shows(session, "Press any key."));
+      ASSERT_TRUE(ChooseTheRejectedSource(session));
     }
     const std::string shown = session.ScreenText();
 
