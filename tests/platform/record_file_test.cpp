@@ -64,6 +64,16 @@ int PendingErrorAsNobody(const std::function<void(IoStatus&)>& body) {
   });
 }
 
+// Writes a whole screen file at `path` through `file` as the program does:
+// name, create, one record, close. The caller keeps `file`, so that what it
+// leaves behind while it lives can be checked.
+void WriteScreenFile(RecordFile& file, const std::string& path) {
+  file.AssignFileName(path);
+  file.CreateRecordFile(kScreenSize);
+  file.WriteRecord(Bytes(kScreenSize));
+  file.CloseRecordFile();
+}
+
 class RecordFileTest : public ::testing::Test {
  protected:
   TempDir temp_;
@@ -137,10 +147,7 @@ TEST_F(RecordFileTest, AfterAFailedOpenNothingHappensUntilTheCheck) {
   EXPECT_FALSE(source.IsOpen());
   EXPECT_EQ(source.RecordCount(), 0);
 
-  target.AssignFileName(screen);
-  target.CreateRecordFile(kScreenSize);
-  target.WriteRecord(Bytes(kScreenSize));
-  target.CloseRecordFile();
+  WriteScreenFile(target, screen);
   EXPECT_TRUE(temp_.Names().empty()) << "a file was made";
 
   try {
@@ -353,10 +360,7 @@ TEST_F(RecordFileTest, CreatesTargetsWithTheLongestNames) {
 TEST_F(RecordFileTest, CreatesInTheCurrentDirectoryForABareName) {
   testing::CurrentDirectory here(temp_.path());
   RecordFile file(io_);
-  file.AssignFileName("bare.scr");
-  file.CreateRecordFile(kScreenSize);
-  file.WriteRecord(Bytes(kScreenSize));
-  file.CloseRecordFile();
+  WriteScreenFile(file, "bare.scr");
   ASSERT_FALSE(io_.Pending()) << io_.Code();
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"bare.scr"});
 }
@@ -367,10 +371,7 @@ TEST_F(RecordFileTest, RefusesAReadOnlyTargetAndLeavesIt) {
   temp_.GiveTo(kNobodyUid, kNobodyGid);
   EXPECT_EQ(PendingErrorAsNobody([&](IoStatus& io) {
               RecordFile file(io);
-              file.AssignFileName(path);
-              file.CreateRecordFile(kScreenSize);
-              file.WriteRecord(Bytes(kScreenSize));
-              file.CloseRecordFile();
+              WriteScreenFile(file, path);
             }),
             kIoAccessDenied);
   EXPECT_EQ(ReadFile(path), "old content");
@@ -386,10 +387,7 @@ TEST_F(RecordFileTest, RefusesATargetInAReadOnlyDirectory) {
   ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
   EXPECT_EQ(PendingErrorAsNobody([&](IoStatus& io) {
               RecordFile file(io);
-              file.AssignFileName(path);
-              file.CreateRecordFile(kScreenSize);
-              file.WriteRecord(Bytes(kScreenSize));
-              file.CloseRecordFile();
+              WriteScreenFile(file, path);
             }),
             kIoAccessDenied);
   EXPECT_EQ(ReadFile(path), "old content");
@@ -436,10 +434,7 @@ TEST_F(RecordFileTest, ReportsAFullDiskAndLeavesTheTarget) {
 
     IoStatus io;
     RecordFile file(io);
-    file.AssignFileName(target);
-    file.CreateRecordFile(kScreenSize);
-    file.WriteRecord(Bytes(kScreenSize));
-    file.CloseRecordFile();
+    WriteScreenFile(file, target);
     if (ReadFile(target) != old_content) return 200;
     if (temp_.Names("disk") != std::vector<std::string>{"filler", "logo.scr"}) {
       return 201;  // the temporary file was left
@@ -455,10 +450,7 @@ TEST_F(RecordFileTest, HandsAReplacedFileBackToItsOwner) {
   const std::string path = temp_.Write("theirs.scr", "old", 0600);
   ASSERT_EQ(chown(path.c_str(), kNobodyUid, kNobodyGid), 0);
   RecordFile file(io_);
-  file.AssignFileName(path);
-  file.CreateRecordFile(kScreenSize);
-  file.WriteRecord(Bytes(kScreenSize));
-  file.CloseRecordFile();
+  WriteScreenFile(file, path);
   ASSERT_FALSE(io_.Pending());
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
