@@ -58,6 +58,21 @@ class MarkedQueueTest : public ::testing::Test {
   static void ExpectNothing(const ChosenFile& chosen) {
     ExpectChosen(chosen, "", "", "");
   }
+  // `name`.bmp is handed out as a queue of one, counted as the one chosen
+  // file, and nothing comes after it.
+  static void ExpectOnlyFileHandedOut(SelectorState& state,
+                                      const std::string& name) {
+    ChosenFile chosen;
+    HandOutFirstChosenFile(state, chosen);
+    ExpectChosen(chosen, Here(), name, ".bmp");
+    EXPECT_EQ(state.marked_count, 1u);
+    EXPECT_EQ(state.handed_out_count, 1u);
+    EXPECT_EQ(state.queue_position, std::nullopt);
+
+    NextMarkedFile(state, chosen);
+    ExpectNothing(chosen);
+    EXPECT_EQ(state.handed_out_count, 1u);
+  }
 
  private:
   testing::TempDir dir_;
@@ -104,33 +119,14 @@ TEST_F(MarkedQueueTest, WithoutMarksTheFileUnderTheBarIsTheOnlyOne) {
   SelectorState state =
       StateWith({Directory(".."), File("one.bmp"), File("two.bmp")});
   state.cursor_index = 3;
-  ChosenFile chosen;
-
-  HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, Here(), "two", ".bmp");
-  EXPECT_EQ(state.marked_count, 1u);
-  EXPECT_EQ(state.handed_out_count, 1u);
-  EXPECT_EQ(state.queue_position, std::nullopt);
-
-  NextMarkedFile(state, chosen);
-  ExpectNothing(chosen);
-  EXPECT_EQ(state.handed_out_count, 1u);
+  ExpectOnlyFileHandedOut(state, "two");
 }
 
 TEST_F(MarkedQueueTest, ExactlyOneMarkIsHandedOutWithTheQueueEmpty) {
   SelectorState state =
       StateWith({File("one.bmp"), File("two.bmp", true), File("three.bmp")});
   state.cursor_index = 3;  // the bar elsewhere does not matter
-  ChosenFile chosen;
-
-  HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, Here(), "two", ".bmp");
-  EXPECT_EQ(state.marked_count, 1u);
-  EXPECT_EQ(state.handed_out_count, 1u);
-  EXPECT_EQ(state.queue_position, std::nullopt);
-
-  NextMarkedFile(state, chosen);
-  ExpectNothing(chosen);
+  ExpectOnlyFileHandedOut(state, "two");
 }
 
 TEST_F(MarkedQueueTest, TheLastTwoEntriesStopAtTheEndOfTheList) {
