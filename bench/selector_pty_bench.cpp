@@ -202,9 +202,8 @@ BENCHMARK(BM_IdleCpuFiveSeconds)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// From start to the first complete frame of the selector over 1,000 entries.
-void BM_StartToFirstFrame(benchmark::State& state) {
-  const TempDir& dir = ThousandEntries();
+// From start to the first complete frame of the selector in `dir`.
+void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
   for (auto _ : state) {
     PtySession session(MorvaneIn(dir));
     if (!session.WaitFor([&] {
@@ -220,7 +219,23 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+// Over 1,000 entries (budget: 2x the minimal ncurses program below).
+void BM_StartToFirstFrame(benchmark::State& state) {
+  StartToFirstFrame(state, ThousandEntries());
+}
 BENCHMARK(BM_StartToFirstFrame)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// In an empty directory: the program's own start, without the listing's
+// share of the time above.
+void BM_StartToFirstFrameEmpty(benchmark::State& state) {
+  const TempDir empty;
+  StartToFirstFrame(state, empty);
+}
+BENCHMARK(BM_StartToFirstFrameEmpty)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,9 +27,18 @@ char FoldCase(char c) {
 
 // Names by case-folded ASCII first, then by their bytes, so that the order is
 // total and the same on every system.
-bool NameBefore(const std::string& a, const std::string& b) {
+bool NameBefore(std::string_view a, std::string_view b) {
+  // Bytes that are equal fold equal: only where the bytes differ does the
+  // case decide, which keeps the long common starts of names cheap.
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
+    i = static_cast<std::size_t>(
+        std::mismatch(a.begin() + static_cast<std::ptrdiff_t>(i),
+                      a.begin() + static_cast<std::ptrdiff_t>(common),
+                      b.begin() + static_cast<std::ptrdiff_t>(i))
+            .first -
+        a.begin());
+    if (i == common) break;
     const auto fa = static_cast<unsigned char>(FoldCase(a[i]));
     const auto fb = static_cast<unsigned char>(FoldCase(b[i]));
     if (fa != fb) return fa < fb;
@@ -121,6 +133,25 @@ bool Admitted(std::uint8_t attribute, std::uint8_t mask) {
   return (attribute & kAttrNeedsMask & ~mask) == 0;
 }
 
+// The record an earlier search of the same directory made for this name,
+// unless the directory entry's type shows that the name now stands for
+// something else (a file replaced by a directory, for one).
+const SearchRecord* FindExamined(std::span<const SearchRecord> examined,
+                                 const char* name, unsigned char type) {
+  const std::string key = name;
+  const auto found =
+      std::lower_bound(examined.begin(), examined.end(), key,
+                       [](const SearchRecord& a, const std::string& b) {
+                         return NameBefore(a.name, b);
+                       });
+  if (found == examined.end() || found->name != key) return nullptr;
+  const bool was_directory = (found->attribute & kAttrDirectory) != 0;
+  if ((type == DT_DIR && !was_directory) || (type == DT_REG && was_directory)) {
+    return nullptr;
+  }
+  return &*found;
+}
+
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
@@ -154,7 +185,11 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 int DirectorySearch::FindFirstEntry(std::string_view pattern,
                                     std::uint8_t attribute_mask,
                                     SearchRecord& record) {
-  entries_.clear();
+  // The records of this object's previous search, to spare examining again
+  // an entry it already examined in the same directory.
+  const std::vector<SearchRecord> earlier = std::exchange(entries_, {});
+  const std::span<const SearchRecord> known =
+      std::span(earlier).subspan(std::min(first_named_, earlier.size()));
   next_ = 0;
 
   // "." and ".." come first wherever there is a way up, even when the
@@ -167,23 +202,38 @@ int DirectorySearch::FindFirstEntry(std::string_view pattern,
       entries_.push_back(DirectoryRecord(".."));
     }
   }
-  const std::size_t first_named = entries_.size();
+  first_named_ = entries_.size();
 
+  const std::optional<DirectoryIdentity> read_before = read_directory_;
+  read_directory_.reset();
   if (DIR* dir = opendir(".")) {
     const WriteAccess access;
     const int dir_fd = dirfd(dir);
+    struct stat dir_stat {};
+    if (fstat(dir_fd, &dir_stat) == 0) {
+      read_directory_ = DirectoryIdentity{dir_stat.st_dev, dir_stat.st_ino};
+    }
+    const bool same_directory =
+        read_directory_ && read_before && *read_directory_ == *read_before;
     SearchRecord entry;
     while (const dirent* item = readdir(dir)) {
       const std::string_view name = item->d_name;
       if (name == "." || name == "..") continue;
       if (!MatchesPattern(pattern, name)) continue;
-      if (!DescribeEntry(dir_fd, item->d_name, access, entry)) continue;
+      const SearchRecord* examined =
+          same_directory ? FindExamined(known, item->d_name, item->d_type)
+                         : nullptr;
+      if (examined != nullptr) {
+        entry = *examined;
+      } else if (!DescribeEntry(dir_fd, item->d_name, access, entry)) {
+        continue;
+      }
       if (!Admitted(entry.attribute, attribute_mask)) continue;
       entries_.push_back(std::move(entry));
     }
     closedir(dir);
   }
-  std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first_named),
+  std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first_named_),
             entries_.end(), [](const SearchRecord& a, const SearchRecord& b) {
               return NameBefore(a.name, b.name);
             });
@@ -192,14 +242,11 @@ int DirectorySearch::FindFirstEntry(std::string_view pattern,
 
 int DirectorySearch::FindNextEntry(SearchRecord& record) {
   if (next_ >= entries_.size()) {
-    // The search is over: its records are no longer needed.
-    entries_.clear();
-    entries_.shrink_to_fit();
-    next_ = 0;
+    // The records stay with the object for its next search.
     error_ = kSearchNoMoreFiles;
     return error_;
   }
-  record = std::move(entries_[next_++]);
+  record = entries_[next_++];
   error_ = 0;
   return error_;
 }

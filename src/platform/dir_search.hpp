@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,12 @@ inline constexpr int kSearchNoMoreFiles = 18;
 // hidden, system or directory bit is yielded only when the mask has that bit
 // too; read-only and archive never keep an entry out. 0x3F admits all. The
 // pattern is matched against every name, "." and ".." included.
+//
+// A search on an object that has already searched the same directory reads
+// the directory again, but takes the attributes, size and time of a name it
+// examined then from that search instead of examining the entry once more:
+// the passes of one listing cost one examination of each entry. A new object
+// sees every entry afresh.
 class DirectorySearch {
  public:
   // Returns the search error: 0 when `record` was filled, else an error
@@ -58,9 +67,17 @@ class DirectorySearch {
   int SearchError() const { return error_; }
 
  private:
-  std::vector<SearchRecord> entries_;
+  struct DirectoryIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const DirectoryIdentity&) const = default;
+  };
+
+  std::vector<SearchRecord> entries_;  // "." and ".." first, then by name
+  std::size_t first_named_ = 0;        // where the named entries begin
   std::size_t next_ = 0;
   int error_ = 0;
+  std::optional<DirectoryIdentity> read_directory_;
 };
 
 }  // namespace morvane::platform

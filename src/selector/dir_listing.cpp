@@ -21,8 +21,7 @@ bool IsDirectory(const platform::SearchRecord& record) {
   return (record.attribute & platform::kAttrDirectory) != 0;
 }
 
-void ListDirectories(DirList& list) {
-  platform::DirectorySearch search;
+void ListDirectories(DirList& list, platform::DirectorySearch& search) {
   platform::SearchRecord record;
   for (int error = search.FindFirstEntry("*.*", platform::kAttrAll, record);
        error == 0; error = search.FindNextEntry(record)) {
@@ -34,8 +33,8 @@ void ListDirectories(DirList& list) {
   }
 }
 
-void ListFiles(DirList& list, std::string_view mask) {
-  platform::DirectorySearch search;
+void ListFiles(DirList& list, std::string_view mask,
+               platform::DirectorySearch& search) {
   platform::SearchRecord record;
   for (int error = search.FindFirstEntry(mask, platform::kAttrAll, record);
        error == 0; error = search.FindNextEntry(record)) {
@@ -51,8 +50,11 @@ void ScanDirectory(SelectorState& state, std::string_view mask) {
   DirList& list = state.list;
   if (list.built) return;
   list.entries.clear();
-  ListDirectories(list);
-  ListFiles(list, mask);
+  // One search object for both passes: the second reads the directory again
+  // but does not examine again the entries the first one examined.
+  platform::DirectorySearch search;
+  ListDirectories(list, search);
+  ListFiles(list, mask, search);
   // Growth by doubling can leave almost half the array unused; the list lives
   // while the selector shows it, so give the slack back once.
   list.entries.shrink_to_fit();

@@ -313,6 +313,66 @@ TEST(DirectorySearch, EndsWithAnErrorAndStaysEnded) {
   EXPECT_NE(search.FindFirstEntry("*.txt", kAttrAll, record), 0);
 }
 
+// Every record the next search of `search` yields, in order.
+std::vector<SearchRecord> SearchAgain(DirectorySearch& search,
+                                      std::string_view pattern) {
+  std::vector<SearchRecord> found;
+  SearchRecord record;
+  for (int error = search.FindFirstEntry(pattern, kAttrAll, record); error == 0;
+       error = search.FindNextEntry(record)) {
+    found.push_back(record);
+  }
+  return found;
+}
+
+TEST(DirectorySearch, ASecondSearchReadsTheDirectoryAgain) {
+  TempDir temp;
+  temp.Write("kept.bmp", "1");
+  temp.Write("removed.bmp", "2");
+  temp.Write("becomes-dir.bmp", "3");
+  CurrentDirectory here(temp.path());
+  DirectorySearch search;
+  ASSERT_EQ(Names(SearchAgain(search, "*.*")),
+            (std::vector<std::string>{".", "..", "becomes-dir.bmp", "kept.bmp",
+                                      "removed.bmp"}));
+
+  ASSERT_EQ(unlink("removed.bmp"), 0);
+  temp.Write("added.bmp", "four");
+  ASSERT_EQ(unlink("becomes-dir.bmp"), 0);
+  temp.MakeDir("becomes-dir.bmp");
+  const std::vector<SearchRecord> found = SearchAgain(search, "*.bmp");
+  EXPECT_EQ(Names(found), (std::vector<std::string>{
+                              "added.bmp", "becomes-dir.bmp", "kept.bmp"}));
+  ASSERT_NE(Find(found, "added.bmp"), nullptr);
+  EXPECT_EQ(Find(found, "added.bmp")->size, 4);
+  ASSERT_NE(Find(found, "becomes-dir.bmp"), nullptr);
+  EXPECT_EQ(Find(found, "becomes-dir.bmp")->attribute & kAttrDirectory,
+            kAttrDirectory);
+  EXPECT_EQ(Find(found, "becomes-dir.bmp")->size, 0);
+}
+
+TEST(DirectorySearch, ReusesWhatItExaminedOnlyInTheSameDirectory) {
+  TempDir temp;
+  temp.MakeDir("one");
+  temp.MakeDir("two");
+  temp.Write("one/pic.bmp", "short");
+  temp.Write("two/pic.bmp", "a good deal longer");
+  DirectorySearch search;
+  {
+    CurrentDirectory here(temp.Join("one"));
+    ASSERT_EQ(SearchAgain(search, "*.*").back().size, 5);
+    // The passes of one listing come microseconds apart; within them the
+    // size examined first stands, while a new search object looks again.
+    temp.Write("one/pic.bmp", "grown since");
+    EXPECT_EQ(SearchAgain(search, "*.bmp").back().size, 5);
+    EXPECT_EQ(SearchAll("*.bmp").back().size, 11);
+  }
+  CurrentDirectory here(temp.Join("two"));
+  const std::vector<SearchRecord> found = SearchAgain(search, "*.bmp");
+  ASSERT_EQ(Names(found), std::vector<std::string>{"pic.bmp"});
+  EXPECT_EQ(found.back().size, 18);
+}
+
 TEST(DirectorySearch, YieldsMoreThan65535Entries) {
   TempDir temp;
   const std::string dir = temp.MakeDir("many");
