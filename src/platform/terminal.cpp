@@ -442,10 +442,17 @@ bool IsAsciiCell(const Cell& cell) {
 void DrawAsciiRun(TerminalSession& state, std::size_t index,
                   std::size_t count) {
   cchar_t run[kLayoutColumns];
+  // A run mostly keeps one colour: its curses form is worked out once per
+  // change of attribute.
+  TextAttribute last_attribute = state.frame[index].attribute;
+  short pair = 0;
+  attr_t attributes = CursesAttributes(state, last_attribute, pair);
   for (std::size_t i = 0; i < count; ++i) {
     const Cell& cell = state.frame[index + i];
-    short pair = 0;
-    const attr_t attributes = CursesAttributes(state, cell.attribute, pair);
+    if (cell.attribute != last_attribute) {
+      last_attribute = cell.attribute;
+      attributes = CursesAttributes(state, last_attribute, pair);
+    }
     const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph[0]), L'\0'};
     setcchar(&run[i], text, attributes, pair, nullptr);
   }

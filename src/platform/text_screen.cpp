@@ -233,16 +233,21 @@ void TextScreen::StoreGlyph(std::string_view glyph) {
   const int column = left_ + x_ - 1;
   const int row = top_ + y_ - 1;
   Cell& cell = CellAt(column, row);
-  const bool next_is_tail =
-      column < columns_ && CellAt(column + 1, row).wide_tail;
+  const bool next_is_tail = column < columns_ && (&cell + 1)->wide_tail;
+  const bool narrow_neighbours = !cell.wide_tail && !next_is_tail;
   // A narrow cell that already shows this glyph in these colours stays as it
   // is, so that a redraw of the same text leaves its row unchanged.
-  if (!cell.wide_tail && !next_is_tail && cell.attribute == attribute_ &&
+  if (narrow_neighbours && cell.attribute == attribute_ &&
       cell.SameGlyph(glyph)) {
     return;
   }
-  ReleaseCell(column, row);
-  cell.glyph.assign(glyph);
+  if (!narrow_neighbours) ReleaseCell(column, row);
+  // Most glyphs are one byte replacing one byte: no string to rebuild.
+  if (glyph.size() == 1 && cell.glyph.size() == 1) {
+    cell.glyph[0] = glyph[0];
+  } else {
+    cell.glyph.assign(glyph);
+  }
   cell.attribute = attribute_;
   MarkRowChanged(row);
 }
