@@ -138,10 +138,10 @@ bool Admitted(std::uint8_t attribute, std::uint8_t mask) {
 // something else (a file replaced by a directory, for one).
 const SearchRecord* FindExamined(std::span<const SearchRecord> examined,
                                  const char* name, unsigned char type) {
-  const std::string key = name;
+  const std::string_view key = name;
   const auto found =
       std::lower_bound(examined.begin(), examined.end(), key,
-                       [](const SearchRecord& a, const std::string& b) {
+                       [](const SearchRecord& a, std::string_view b) {
                          return NameBefore(a.name, b);
                        });
   if (found == examined.end() || found->name != key) return nullptr;

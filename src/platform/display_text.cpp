@@ -6,23 +6,10 @@
 #include "platform/utf8.hpp"
 
 namespace morvane::platform {
-namespace {
-
-// Most names are plain ASCII: such a character is shown as it is, in one
-// cell, with nothing to decode or look up.
-std::size_t PrintableAsciiPrefix(std::string_view bytes) {
-  std::size_t length = 0;
-  while (length < bytes.size() && bytes[length] >= ' ' &&
-         bytes[length] <= '~') {
-    ++length;
-  }
-  return length;
-}
-
-}  // namespace
 
 std::string ShowableText(std::string_view bytes) {
-  const std::size_t plain = PrintableAsciiPrefix(bytes);
+  // Most names are plain ASCII, shown as they are with nothing to decode.
+  const std::size_t plain = PrintableAsciiLength(bytes);
   std::string text(bytes.substr(0, plain));
   if (plain == bytes.size()) return text;
   text.reserve(bytes.size());
@@ -59,7 +46,7 @@ int CellWidth(std::string_view showable_utf8) {
 
 std::string FitToCells(std::string_view showable_utf8, int cells) {
   const std::size_t plain =
-      std::min(PrintableAsciiPrefix(showable_utf8),
+      std::min(PrintableAsciiLength(showable_utf8),
                static_cast<std::size_t>(std::max(cells, 0)));
   std::string text(showable_utf8.substr(0, plain));
   text.reserve(static_cast<std::size_t>(std::max(cells, 0)));

@@ -432,8 +432,8 @@ void DrawFrameCell(TerminalSession& state, std::size_t index) {
 
 // A cell ncurses can take as part of a run: one printable ASCII character.
 bool IsAsciiCell(const Cell& cell) {
-  return cell.glyph.size() == 1 && cell.glyph[0] >= ' ' &&
-         cell.glyph[0] <= '~' && !cell.wide_tail;
+  return cell.glyph.size() == 1 && IsPrintableAscii(cell.glyph[0]) &&
+         !cell.wide_tail;
 }
 
 // Draws cells [index, index + count) of one row, all ASCII cells, in one

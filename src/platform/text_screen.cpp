@@ -15,8 +15,6 @@ constexpr char32_t kLineFeed = 10;
 constexpr char32_t kCarriageReturn = 13;
 constexpr int kMaxCharactersPerCell = 5;
 
-bool IsPrintableAscii(char byte) { return byte >= ' ' && byte <= '~'; }
-
 int CharacterCount(std::string_view utf8) {
   int count = 0;
   for (std::size_t i = 0; i < utf8.size(); i += DecodeUtf8(utf8, i).length) {
@@ -94,13 +92,10 @@ void TextScreen::WriteText(std::string_view utf8) {
   std::size_t position = 0;
   while (position < utf8.size()) {
     // Most text is printable ASCII: one byte, one cell, no width to look up.
-    std::size_t ascii_end = position;
-    while (ascii_end < utf8.size() && IsPrintableAscii(utf8[ascii_end])) {
-      ++ascii_end;
-    }
-    if (ascii_end > position) {
-      PutPrintableAscii(utf8.substr(position, ascii_end - position));
-      position = ascii_end;
+    if (const std::size_t ascii = PrintableAsciiLength(utf8.substr(position));
+        ascii > 0) {
+      PutPrintableAscii(utf8.substr(position, ascii));
+      position += ascii;
       continue;
     }
     const DecodedChar decoded = DecodeUtf8(utf8, position);

@@ -36,6 +36,18 @@ std::size_t EncodeUtf8(char32_t character, char (&out)[kMaxUtf8Length]);
 // Appends the UTF-8 form of `character` (a valid scalar value) to `out`.
 void AppendUtf8(std::string& out, char32_t character);
 
+// Printable ASCII: a byte that is its own glyph, one cell wide.
+constexpr bool IsPrintableAscii(char byte) {
+  return byte >= ' ' && byte <= '~';
+}
+
+// How many bytes at the start of `text` are printable ASCII.
+constexpr std::size_t PrintableAsciiLength(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && IsPrintableAscii(text[length])) ++length;
+  return length;
+}
+
 // Characters whose width every table agrees on, answered without a look-up:
 // printable ASCII, Latin-1 and the Latin extensions, box drawing and block
 // elements, which are nearly all a screen shows.
