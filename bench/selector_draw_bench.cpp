@@ -6,18 +6,18 @@
 
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/io_status.hpp"
-#include "platform/key_source.hpp"
 #include "selector/dir_list.hpp"
 #include "selector/file_selector.hpp"
+#include "text/console.hpp"
+#include "text/io_status.hpp"
+#include "text/key_source.hpp"
 
 namespace {
 
-using morvane::platform::Console;
-using morvane::platform::PcKey;
+using morvane::text::Console;
+using morvane::text::PcKey;
 
-class NoKeys : public morvane::platform::KeySource {
+class NoKeys : public morvane::text::KeySource {
  public:
   bool KeyReady() override { return false; }
   PcKey WaitForKey() override { return {}; }
@@ -39,8 +39,8 @@ morvane::selector::SelectorState ThousandEntries() {
 
 void BM_DrawListForOneDownKey(benchmark::State& state) {
   NoKeys keys;
-  morvane::platform::IoStatus io;
-  Console console(morvane::platform::kScreenMode25Rows, keys, nullptr, io);
+  morvane::text::IoStatus io;
+  Console console(morvane::text::kScreenMode25Rows, keys, nullptr, io);
   auto selector = ThousandEntries();
   selector.top_index = 1;
   selector.cursor_index = 8;

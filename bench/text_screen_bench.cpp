@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "platform/display_text.hpp"
-#include "platform/text_screen.hpp"
+#include "text/display_text.hpp"
+#include "text/text_screen.hpp"
 
 namespace {
 
-using morvane::platform::TextScreen;
+using morvane::text::TextScreen;
 
 void RedrawFullScreen(benchmark::State& state, const std::string& name) {
   TextScreen screen(80, 50);
   const std::string field =
-      morvane::platform::FitToCells(morvane::platform::ShowableText(name), 47);
+      morvane::text::FitToCells(morvane::text::ShowableText(name), 47);
   for (auto _ : state) {
     screen.SetTextWindow(1, 1, 80, 50);
     screen.ClearWindow();

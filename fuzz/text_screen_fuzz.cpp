@@ -15,9 +15,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/text_screen.hpp"
-#include "platform/utf8.hpp"
 #include "strict_utf8.hpp"
+#include "text/text_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -52,14 +52,15 @@ class OperationReader {
 
 // The checks are left without coverage instrumentation: they are not what is
 // explored, and its comparison hooks would spend most of each run on them.
-[[clang::no_sanitize("coverage")]] void CheckCells(const TextScreen& screen) {
+[[clang::no_sanitize("coverage")]] void CheckCells(
+    const text::TextScreen& screen) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.At(column, row);
       if (cell.wide_tail) {
         Require(cell.glyph.empty() && column > 1, "a wide tail is empty");
         const Cell& head = screen.At(column - 1, row);
-        Require(!head.wide_tail && GlyphWidth(head.glyph) == 2,
+        Require(!head.wide_tail && text::GlyphWidth(head.glyph) == 2,
                 "a wide tail follows its wide character");
         continue;
       }
@@ -72,10 +73,10 @@ class OperationReader {
       Require(!control, "no control character is stored in a cell");
       // Only a glyph that is not plain ASCII can be wide or a lone mark.
       const bool ascii = static_cast<unsigned char>(cell.glyph[0]) < 0x80;
-      Require(ascii || GlyphWidth(cell.glyph) > 0,
+      Require(ascii || text::GlyphWidth(cell.glyph) > 0,
               "a cell begins with a spacing character");
       if (ascii) continue;
-      if (GlyphWidth(cell.glyph) == 2) {
+      if (text::GlyphWidth(cell.glyph) == 2) {
         Require(column < kColumns && screen.At(column + 1, row).wide_tail,
                 "a wide character has its tail");
       }
@@ -88,7 +89,7 @@ struct Window {
   bool operator==(const Window&) const = default;
 };
 
-Window WindowOf(const TextScreen& screen) {
+Window WindowOf(const text::TextScreen& screen) {
   return {screen.WindowLeft(), screen.WindowTop(), screen.WindowRight(),
           screen.WindowBottom()};
 }
@@ -96,7 +97,8 @@ Window WindowOf(const TextScreen& screen) {
 // Only cells inside the window may change, and those just beside it, where
 // half of a wide character that straddles the window's edge is blanked.
 [[clang::no_sanitize("coverage")]] void CheckOutsideUnchanged(
-    const Window& window, const TextScreen& before, const TextScreen& screen) {
+    const Window& window, const text::TextScreen& before,
+    const text::TextScreen& screen) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const bool near_window = row >= window.top && row <= window.bottom &&
@@ -112,14 +114,14 @@ Window WindowOf(const TextScreen& screen) {
 int BellsIn(std::string_view text) {
   int bells = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const DecodedChar decoded = DecodeUtf8(text, i);
+    const text::DecodedChar decoded = text::DecodeUtf8(text, i);
     if (decoded.character == 7) ++bells;
     i += decoded.length;
   }
   return bells;
 }
 
-void ApplyOne(OperationReader& reader, TextScreen& screen) {
+void ApplyOne(OperationReader& reader, text::TextScreen& screen) {
   const Window window = WindowOf(screen);
   switch (reader.Byte() % 7) {
     case 0: {
@@ -199,10 +201,10 @@ void ApplyOne(OperationReader& reader, TextScreen& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace morvane::platform;
-  TextScreen screen(kColumns, kRows);
+  text::TextScreen screen(kColumns, kRows);
   OperationReader reader(std::span(data, size));
   while (!reader.AtEnd()) {
-    const TextScreen before = screen;
+    const text::TextScreen before = screen;
     ApplyOne(reader, screen);
     CheckCells(screen);
     CheckOutsideUnchanged(WindowOf(before), before, screen);

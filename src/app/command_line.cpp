@@ -8,12 +8,12 @@
 #include "app/bitmap_source.hpp"
 #include "app/file_conversion.hpp"
 #include "app/screen_conversion.hpp"
-#include "platform/display_text.hpp"
-#include "platform/io_status.hpp"
 #include "platform/paths.hpp"
 #include "platform/record_file.hpp"
 #include "platform/same_file.hpp"
 #include "platform/signals.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
@@ -38,9 +38,7 @@ enum class Outcome { kConverted, kRejected, kFailed };
 
 // Names from the command line or the file system are printed so that none of
 // their bytes can act on a terminal.
-std::string Shown(std::string_view path) {
-  return platform::ShowableText(path);
-}
+std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
 void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
                    std::string_view message) {
@@ -61,14 +59,14 @@ Outcome ConvertOneFile(const std::string& path, const Options& options,
     return Outcome::kFailed;
   }
 
-  platform::IoStatus io;
+  text::IoStatus io;
   try {
     if (!options.quiet) out << "File : " << Shown(path) << '\n';
     SourceImage source_image;
     platform::RecordFile source(io);
     source.AssignFileName(path);
     const SourceCheck check = ReadSourceFile(source, source_image);
-    platform::CheckIo(io);
+    text::CheckIo(io);
     if (!check.Accepted()) {
       // Without its "File : " line a quiet run could not tell which file.
       if (options.quiet) out << "File : " << Shown(path) << '\n';
@@ -82,7 +80,7 @@ Outcome ConvertOneFile(const std::string& path, const Options& options,
     const std::size_t size =
         options.attributes ? kScreenWithAttributesSize : kScreenImageSize;
     screen_file.CreateRecordFile(size);
-    platform::CheckIo(io);
+    text::CheckIo(io);
     if (!options.quiet) out << "Converting\n";
 
     std::array<std::uint8_t, kScreenWithAttributesSize> contents;
@@ -94,10 +92,10 @@ Outcome ConvertOneFile(const std::string& path, const Options& options,
     if (!options.quiet) out << "Saving : " << Shown(screen_path) << '\n';
     screen_file.WriteRecord(std::span(contents).first(size));
     screen_file.CloseRecordFile();
-    platform::CheckIo(io);
+    text::CheckIo(io);
     if (!options.quiet) out << "Succesfully completed.\n";
     return Outcome::kConverted;
-  } catch (const platform::FatalError& error) {
+  } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
                   error.message());
     return Outcome::kFailed;

@@ -2,32 +2,30 @@
 
 #include <array>
 
-#include "platform/display_text.hpp"
-#include "platform/io_status.hpp"
 #include "platform/signals.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+#include "text/pc_colours.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kLightRed = 12;
-
-void WriteLine(platform::Console& console, std::string_view text) {
+void WriteLine(text::Console& console, std::string_view text) {
   console.WriteText(text);
   console.WriteLineEnd();
-  platform::CheckIo(console.Io());
+  text::CheckIo(console.Io());
 }
 
 // Names come from the file system: shown so that no byte of them can act on
 // the console.
-void WriteNameLine(platform::Console& console, std::string_view label,
+void WriteNameLine(text::Console& console, std::string_view label,
                    std::string_view name, std::string_view ext) {
   console.WriteText(label);
-  console.WriteText(platform::ShowableText(name));
-  console.WriteText(platform::ShowableText(ext));
+  console.WriteText(text::ShowableText(name));
+  console.WriteText(text::ShowableText(ext));
   console.WriteLineEnd();
-  platform::CheckIo(console.Io());
+  text::CheckIo(console.Io());
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image) {
   return check;
 }
 
-void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
+void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
                        const selector::ChosenFile& file) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the
@@ -69,7 +67,7 @@ void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
   platform::ThrowIfExitRequested();
   if (platform::SuspendPending()) console.Present();
 
-  platform::IoStatus& io = console.Io();
+  text::IoStatus& io = console.Io();
   const int bottom = static_cast<int>(screen_rows);
   console.SetTextWindow(1, bottom - 4, 80, bottom);
   console.ClearWindow();
@@ -79,15 +77,15 @@ void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
   platform::RecordFile source(io);
   source.AssignFileName(SourcePath(file));
   const SourceCheck check = ReadSourceFile(source, source_image);
-  platform::CheckIo(io);
+  text::CheckIo(io);
 
   if (!check.Accepted()) {
-    console.SetForeground(kLightRed);
+    console.SetForeground(text::kLightRed);
     WriteLine(console, "The source file is not 256x192 monochrome.");
-    console.SetForeground(kLightGrey);
+    console.SetForeground(text::kLightGrey);
     console.WriteNumber(check.record_count);
     console.WriteLineEnd();
-    platform::CheckIo(io);
+    text::CheckIo(io);
     WriteLine(console, "Press any key.");
     ui::WaitKey(console);
     return;
@@ -98,7 +96,7 @@ void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
   platform::RecordFile screen_file(io);
   screen_file.AssignFileName(ScreenPath(file));
   screen_file.CreateRecordFile(kScreenImageSize);
-  platform::CheckIo(io);
+  text::CheckIo(io);
 
   WriteLine(console, "Converting");
   ScreenImage screen_image;
@@ -106,7 +104,7 @@ void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
   WriteNameLine(console, "Saving : ", file.name, kScreenExtension);
   screen_file.WriteRecord(screen_image);
   screen_file.CloseRecordFile();
-  platform::CheckIo(io);
+  text::CheckIo(io);
   WriteLine(console, "Succesfully completed.");
 }
 

@@ -5,9 +5,9 @@
 
 #include "app/bitmap_source.hpp"
 #include "app/screen_conversion.hpp"
-#include "platform/console.hpp"
 #include "platform/record_file.hpp"
 #include "selector/dir_list.hpp"
+#include "text/console.hpp"
 
 namespace morvane::app {
 
@@ -31,9 +31,9 @@ SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image);
 // screen_rows): shows each stage, converts an accepted source into its .scr
 // and shows "Succesfully completed." once the new file is in place; a
 // rejected source gets the red line, its record count and a pause for a key.
-// A failed file operation or console write throws platform::FatalError
+// A failed file operation or console write throws text::FatalError
 // through CheckIo, with any old .scr untouched.
-void ConvertChosenFile(platform::Console& console, std::size_t screen_rows,
+void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
                        const selector::ChosenFile& file);
 
 }  // namespace morvane::app

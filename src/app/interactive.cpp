@@ -6,13 +6,14 @@
 #include <string>
 
 #include "app/program_driver.hpp"
-#include "platform/console.hpp"
-#include "platform/display_text.hpp"
-#include "platform/io_status.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal.hpp"
 #include "selector/dir_list.hpp"
+#include "text/console.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+#include "text/pc_colours.hpp"
 
 namespace morvane::app {
 namespace {
@@ -29,7 +30,8 @@ void PrintFarewell() {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (colour) {
-      text += kFarewellColours[i] == 11 ? kAnsiLightCyan : kAnsiYellow;
+      text += kFarewellColours[i] == text::kLightCyan ? kAnsiLightCyan
+                                                      : kAnsiYellow;
     }
     text += lines[i];
     if (colour) text += kAnsiReset;
@@ -40,14 +42,14 @@ void PrintFarewell() {
 
 int ReportFatal(std::uint32_t address, const std::string& message,
                 const std::string& path) {
-  platform::WriteStandardOutput(platform::FatalReport(address, message));
+  platform::WriteStandardOutput(text::FatalReport(address, message));
   std::string line = "morvane: ";
   // The path names a file from the file system; shown so that none of its
   // bytes can act on the terminal the program has just restored.
-  if (!path.empty()) line += platform::ShowableText(path) + ": ";
+  if (!path.empty()) line += text::ShowableText(path) + ": ";
   line += message + "\n";
   platform::WriteStandardError(line);
-  return platform::kFatalExitStatus;
+  return text::kFatalExitStatus;
 }
 
 }  // namespace
@@ -71,13 +73,12 @@ int RunInteractive() {
   // Every way out closes the terminal first, so that what is left for the
   // user lands on the normal screen.
   try {
-    platform::IoStatus io;
-    platform::Console console(terminal->ScreenMode(), *terminal, &*terminal,
-                              io);
+    text::IoStatus io;
+    text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
     RunProgramDriver(console, state);
     terminal->Close();
-  } catch (const platform::FatalError& error) {
+  } catch (const text::FatalError& error) {
     terminal->Close();
     return ReportFatal(error.address(), error.message(), error.path());
   } catch (const std::bad_alloc&) {

@@ -5,9 +5,9 @@
 
 #include "app/command_line.hpp"
 #include "app/interactive.hpp"
-#include "platform/io_status.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
+#include "text/io_status.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     // The interactive program reports exhausted memory itself; this is the
     // last resort should it escape.
     morvane::platform::WriteStandardOutput(
-        morvane::platform::FatalReport(0, "Out of memory"));
-    return morvane::platform::kFatalExitStatus;
+        morvane::text::FatalReport(0, "Out of memory"));
+    return morvane::text::kFatalExitStatus;
   }
 }

@@ -3,10 +3,11 @@
 #include <cstddef>
 
 #include "app/file_conversion.hpp"
-#include "platform/io_status.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/file_selector.hpp"
 #include "selector/marked_queue.hpp"
+#include "text/io_status.hpp"
+#include "text/pc_colours.hpp"
 #include "ui/yes_no_dialog.hpp"
 
 namespace morvane::app {
@@ -32,31 +33,27 @@ std::array<std::string, 3> FarewellLines() {
   };
 }
 
-std::size_t ScreenRowsFor(std::uint16_t screen_mode) {
-  return screen_mode == platform::kScreenMode25Rows ? 25 : 50;
-}
-
-void ShowFarewell(platform::Console& console) {
-  console.SetForeground(7);
-  console.SetBackground(0);
+void ShowFarewell(text::Console& console) {
+  console.SetForeground(text::kLightGrey);
+  console.SetBackground(text::kBlack);
   console.ClearWindow();
   const std::array<std::string, 3> lines = FarewellLines();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     console.SetForeground(kFarewellColours[i]);
     console.WriteText(lines[i]);
     console.WriteLineEnd();
-    platform::CheckIo(console.Io());
+    text::CheckIo(console.Io());
   }
-  console.SetForeground(7);
+  console.SetForeground(text::kLightGrey);
 }
 
-void RunProgramDriver(platform::Console& console,
-                      selector::SelectorState& state) {
-  const std::size_t screen_rows = ScreenRowsFor(console.ScreenMode());
+void RunProgramDriver(text::Console& console, selector::SelectorState& state) {
+  const std::size_t screen_rows =
+      static_cast<std::size_t>(text::ScreenRows(console.ScreenMode()));
   const int last_row = static_cast<int>(screen_rows);
   console.SetTextWindow(1, 1, 80, last_row);
-  console.SetForeground(7);
-  console.SetBackground(0);
+  console.SetForeground(text::kLightGrey);
+  console.SetBackground(text::kBlack);
   console.ClearWindow();
   console.HideCursor();
   state.list_rows = screen_rows - kRowsBesideList;

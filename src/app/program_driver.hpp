@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.hpp"
 #include "selector/dir_list.hpp"
+#include "text/console.hpp"
+#include "text/pc_colours.hpp"
 
 namespace morvane::app {
 
@@ -15,21 +16,18 @@ namespace morvane::app {
 inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
 // Colours of the farewell lines: yellow, yellow, light cyan.
-inline constexpr std::array<int, 3> kFarewellColours = {14, 14, 11};
-
-// The number of text rows in use: 25 for the 25-row mode, 50 for any other.
-std::size_t ScreenRowsFor(std::uint16_t screen_mode);
+inline constexpr std::array<int, 3> kFarewellColours = {
+    text::kYellow, text::kYellow, text::kLightCyan};
 
 // The three farewell lines, without line ends.
 std::array<std::string, 3> FarewellLines();
 
 // Clears the whole screen light grey on black and writes the farewell lines in
 // their colours on rows 1 to 3, leaving the cursor at the start of row 4.
-void ShowFarewell(platform::Console& console);
+void ShowFarewell(text::Console& console);
 
 // The interactive program on `console`: the selector, the conversions and the
 // quit question, until the user answers Yes; then the farewell.
-void RunProgramDriver(platform::Console& console,
-                      selector::SelectorState& state);
+void RunProgramDriver(text::Console& console, selector::SelectorState& state);
 
 }  // namespace morvane::app

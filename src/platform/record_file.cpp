@@ -51,7 +51,7 @@ bool SyncUnsupported(int errno_value) {
 
 }  // namespace
 
-RecordFile::RecordFile(IoStatus& io) : io_(io) {}
+RecordFile::RecordFile(text::IoStatus& io) : io_(io) {}
 
 RecordFile::~RecordFile() { Discard(); }
 
@@ -150,7 +150,7 @@ void RecordFile::CreateRecordFile(std::size_t record_size) {
 std::int64_t RecordFile::RecordCount() {
   if (io_.Pending()) return 0;
   if (!IsOpen()) {
-    io_.Fail(kIoFileNotOpen, path_);
+    io_.Fail(text::kIoFileNotOpen, path_);
     return 0;
   }
   struct stat st {};
@@ -166,7 +166,7 @@ std::int64_t RecordFile::RecordCount() {
 void RecordFile::ReadRecord(std::span<std::uint8_t> record) {
   if (io_.Pending()) return;
   if (!IsOpen()) {
-    io_.Fail(kIoFileNotOpen, path_);
+    io_.Fail(text::kIoFileNotOpen, path_);
     return;
   }
   std::size_t done = 0;
@@ -178,7 +178,7 @@ void RecordFile::ReadRecord(std::span<std::uint8_t> record) {
       return;
     }
     if (got == 0) {
-      FailWith(kIoReadPastEnd);
+      FailWith(text::kIoReadPastEnd);
       return;
     }
     done += static_cast<std::size_t>(got);
@@ -188,7 +188,7 @@ void RecordFile::ReadRecord(std::span<std::uint8_t> record) {
 std::size_t RecordFile::ReadWhole(std::span<std::uint8_t> buffer) {
   if (io_.Pending()) return 0;
   if (!IsOpen()) {
-    io_.Fail(kIoFileNotOpen, path_);
+    io_.Fail(text::kIoFileNotOpen, path_);
     return 0;
   }
   std::size_t done = 0;
@@ -209,7 +209,7 @@ std::size_t RecordFile::ReadWhole(std::span<std::uint8_t> buffer) {
 void RecordFile::WriteRecord(std::span<const std::uint8_t> record) {
   if (io_.Pending()) return;
   if (!IsOpen()) {
-    io_.Fail(kIoFileNotOpen, path_);
+    io_.Fail(text::kIoFileNotOpen, path_);
     return;
   }
   std::size_t done = 0;
@@ -221,7 +221,7 @@ void RecordFile::WriteRecord(std::span<const std::uint8_t> record) {
       return;
     }
     if (put == 0) {
-      FailWith(kIoDiskFull);
+      FailWith(text::kIoDiskFull);
       return;
     }
     done += static_cast<std::size_t>(put);
@@ -236,7 +236,7 @@ void RecordFile::CloseRecordFile() {
     return;
   }
   if (!IsOpen()) {
-    io_.Fail(kIoFileNotOpen, path_);
+    io_.Fail(text::kIoFileNotOpen, path_);
     return;
   }
   if (!writing_) {
@@ -268,7 +268,7 @@ void RecordFile::CloseRecordFile() {
 }
 
 void RecordFile::Fail(int errno_value) {
-  const std::uint16_t code = IoErrorFromErrno(errno_value);
+  const std::uint16_t code = text::IoErrorFromErrno(errno_value);
   FailWith(code);
 }
 

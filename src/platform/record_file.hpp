@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/io_status.hpp"
+#include "text/io_status.hpp"
 
 namespace morvane::platform {
 
@@ -20,7 +20,7 @@ namespace morvane::platform {
 // removed and the target stays as it was.
 class RecordFile {
  public:
-  explicit RecordFile(IoStatus& io);
+  explicit RecordFile(text::IoStatus& io);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -53,7 +53,7 @@ class RecordFile {
   void FailWith(std::uint16_t code);
   void Discard();
 
-  IoStatus& io_;
+  text::IoStatus& io_;
   std::string path_;
   std::string temporary_path_;
   std::size_t record_size_ = 0;

@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_fallback.hpp"
-#include "platform/console.hpp"
-#include "platform/cp437.hpp"
 #include "platform/signals.hpp"
-#include "platform/text_screen.hpp"
-#include "platform/utf8.hpp"
+#include "text/ascii_fallback.hpp"
+#include "text/console.hpp"
+#include "text/cp437.hpp"
+#include "text/pc_colours.hpp"
+#include "text/text_screen.hpp"
+#include "text/utf8.hpp"
 
 // The one file that talks to ncurses. It comes last, and without its
 // function-like macros (erase, move, clear), which would break other headers.
@@ -125,10 +126,10 @@ constexpr ExtraSequence kExtraSequences[] = {
 // The one table from ncurses key codes to the PC keyboard's keys.
 struct KeyMapping {
   int curses_key;
-  PcKey key;
+  text::PcKey key;
 };
-constexpr PcKey Scan(std::uint8_t scan) { return {0, scan}; }
-constexpr PcKey Char(char character) {
+constexpr text::PcKey Scan(std::uint8_t scan) { return {0, scan}; }
+constexpr text::PcKey Char(char character) {
   return {static_cast<std::uint8_t>(character), 0};
 }
 constexpr KeyMapping kKeyTable[] = {
@@ -180,7 +181,7 @@ constexpr std::uint8_t kLetterScanCodes[26] = {
     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // s-z
 };
 
-std::optional<PcKey> LookUpKey(int curses_key) {
+std::optional<text::PcKey> LookUpKey(int curses_key) {
   for (const KeyMapping& mapping : kKeyTable) {
     if (mapping.curses_key == curses_key) return mapping.key;
   }
@@ -298,12 +299,12 @@ struct TerminalSession {
   bool closed = false;
   bool utf8 = true;
   ColourMode colour_mode = ColourMode::kMonochrome;
-  std::uint16_t screen_mode = kScreenMode25Rows;
+  std::uint16_t screen_mode = text::kScreenMode25Rows;
   int layout_rows = 25;
 
   // The last screen the program presented, kept so that it can be shown
   // again after a resize or a suspend.
-  std::vector<Cell> frame;
+  std::vector<text::Cell> frame;
   int cursor_column = 1;  // screen coordinates
   int cursor_row = 1;
   bool cursor_hidden = true;
@@ -312,7 +313,7 @@ struct TerminalSession {
   // The screen presented last, whose rows not marked changed since then
   // need no comparing; and the frame's cells that changed since the last
   // draw, in row order.
-  const TextScreen* last_presented = nullptr;
+  const text::TextScreen* last_presented = nullptr;
   std::vector<std::size_t> changed_cells;
 
   // Whether the terminal shows the frame as it was at the last draw, and
@@ -328,10 +329,10 @@ struct TerminalSession {
   short pairs[16 * 8] = {};
   short next_pair = 1;
 
-  std::deque<PcKey> keys;
+  std::deque<text::PcKey> keys;
 };
 
-attr_t BlinkAttribute(TextAttribute attribute) {
+attr_t BlinkAttribute(text::TextAttribute attribute) {
   return (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
 }
 
@@ -351,7 +352,7 @@ short PairFor(TerminalSession& state, short foreground, short background) {
 // background is none of black, blue and light grey (the highlight bar and the
 // selected button, on cyan) is reverse video, and a yellow or light red
 // foreground (marked rows, warnings) is bold.
-attr_t CursesAttributes(TerminalSession& state, TextAttribute attribute,
+attr_t CursesAttributes(TerminalSession& state, text::TextAttribute attribute,
                         short& pair) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -369,10 +370,13 @@ attr_t CursesAttributes(TerminalSession& state, TextAttribute attribute,
       if ((foreground & 8) != 0) result |= A_BOLD;
       break;
     case ColourMode::kMonochrome:
-      if (background != 0 && background != 1 && background != 7) {
+      if (background != text::kBlack && background != text::kBlue &&
+          background != text::kLightGrey) {
         result |= A_REVERSE;
       }
-      if (foreground == 14 || foreground == 12) result |= A_BOLD;
+      if (foreground == text::kYellow || foreground == text::kLightRed) {
+        result |= A_BOLD;
+      }
       break;
   }
   return result;
@@ -384,9 +388,9 @@ attr_t CursesAttributes(TerminalSession& state, TextAttribute attribute,
 struct GlyphCharacters {
   explicit GlyphCharacters(const std::string& glyph) {
     for (std::size_t i = 0; i < glyph.size() && count < CCHARW_MAX;) {
-      const DecodedChar decoded = DecodeUtf8(glyph, i);
+      const text::DecodedChar decoded = text::DecodeUtf8(glyph, i);
       characters[count++] =
-          static_cast<wchar_t>(ControlGlyph(decoded.character));
+          static_cast<wchar_t>(text::ControlGlyph(decoded.character));
       i += decoded.length;
     }
     if (count == 0) characters[count++] = L' ';
@@ -396,7 +400,8 @@ struct GlyphCharacters {
   std::size_t count = 0;
 };
 
-void DrawCell(TerminalSession& state, int column, int row, const Cell& cell) {
+void DrawCell(TerminalSession& state, int column, int row,
+              const text::Cell& cell) {
   short pair = 0;
   const attr_t attributes = CursesAttributes(state, cell.attribute, pair);
   const GlyphCharacters glyph(cell.glyph);
@@ -410,12 +415,12 @@ void DrawCell(TerminalSession& state, int column, int row, const Cell& cell) {
   }
   const auto first = static_cast<char32_t>(glyph.characters[0]);
   const chtype colours = attributes | COLOR_PAIR(pair);
-  if (const char symbol = LineDrawingSymbol(first); symbol != '\0') {
+  if (const char symbol = text::LineDrawingSymbol(first); symbol != '\0') {
     mvaddch(y, x, NCURSES_ACS(symbol) | colours);
     return;
   }
   move(y, x);
-  for (char ascii : AsciiFallback(first)) {
+  for (char ascii : text::AsciiFallback(first)) {
     addch(static_cast<unsigned char>(ascii) | colours);
   }
 }
@@ -431,8 +436,8 @@ void DrawFrameCell(TerminalSession& state, std::size_t index) {
 }
 
 // A cell ncurses can take as part of a run: one printable ASCII character.
-bool IsAsciiCell(const Cell& cell) {
-  return cell.glyph.size() == 1 && IsPrintableAscii(cell.glyph[0]) &&
+bool IsAsciiCell(const text::Cell& cell) {
+  return cell.glyph.size() == 1 && text::IsPrintableAscii(cell.glyph[0]) &&
          !cell.wide_tail;
 }
 
@@ -444,11 +449,11 @@ void DrawAsciiRun(TerminalSession& state, std::size_t index,
   cchar_t run[kLayoutColumns];
   // A run mostly keeps one colour: its curses form is worked out once per
   // change of attribute.
-  TextAttribute last_attribute = state.frame[index].attribute;
+  text::TextAttribute last_attribute = state.frame[index].attribute;
   short pair = 0;
   attr_t attributes = CursesAttributes(state, last_attribute, pair);
   for (std::size_t i = 0; i < count; ++i) {
-    const Cell& cell = state.frame[index + i];
+    const text::Cell& cell = state.frame[index + i];
     if (cell.attribute != last_attribute) {
       last_attribute = cell.attribute;
       attributes = CursesAttributes(state, last_attribute, pair);
@@ -685,10 +690,12 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     session.colour_mode =
         COLORS >= 16 ? ColourMode::kColours16 : ColourMode::kColours8;
   }
-  session.screen_mode = LINES < 50 ? kScreenMode25Rows : kScreenMode50Rows;
-  session.layout_rows = session.screen_mode == kScreenMode25Rows ? 25 : 50;
+  session.screen_mode =
+      LINES < 50 ? text::kScreenMode25Rows : text::kScreenMode50Rows;
+  session.layout_rows = text::ScreenRows(session.screen_mode);
   session.frame.assign(
-      static_cast<std::size_t>(kLayoutColumns) * session.layout_rows, Cell{});
+      static_cast<std::size_t>(kLayoutColumns) * session.layout_rows,
+      text::Cell{});
   // Enter the alternate screen now, cleared and with the cursor hidden.
   erase();
   wnoutrefresh(stdscr);
@@ -708,12 +715,12 @@ bool Terminal::KeyReady() {
   return !state_->session.keys.empty();
 }
 
-PcKey Terminal::WaitForKey() {
+text::PcKey Terminal::WaitForKey() {
   if (state_->session.closed) throw std::logic_error("the terminal is closed");
   for (;;) {
     HandleSignals(state_->session);
     if (KeyReady()) {
-      const PcKey key = state_->session.keys.front();
+      const text::PcKey key = state_->session.keys.front();
       state_->session.keys.pop_front();
       return key;
     }
@@ -724,7 +731,7 @@ PcKey Terminal::WaitForKey() {
   }
 }
 
-void Terminal::Present(const TextScreen& screen) {
+void Terminal::Present(const text::TextScreen& screen) {
   TerminalSession& state = state_->session;
   if (state.closed) return;
   if (TakeSuspend()) Suspend(state);
@@ -739,7 +746,7 @@ void Terminal::Present(const TextScreen& screen) {
     for (int column = 1; column <= columns; ++column) {
       const std::size_t index =
           static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
-      if (const Cell& cell = screen.At(column, row);
+      if (const text::Cell& cell = screen.At(column, row);
           !(state.frame[index] == cell)) {
         state.frame[index] = cell;
         state.changed_cells.push_back(index);

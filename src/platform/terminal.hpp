@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/key_source.hpp"
+#include "text/key_source.hpp"
 
 namespace morvane::platform {
 
@@ -11,7 +11,7 @@ namespace morvane::platform {
 // shown on it. Constructing it enters the alternate screen with the cursor
 // hidden; Close() or the destructor leaves the terminal as it was found
 // (normal screen, cursor visible, modes restored). Only one may exist.
-class Terminal : public KeySource, public Display {
+class Terminal : public text::KeySource, public text::Display {
  public:
   Terminal();
   ~Terminal() override;
@@ -24,8 +24,8 @@ class Terminal : public KeySource, public Display {
   bool KeyReady() override;
   // Blocks until a key; redraws on resize; throws ExitRequested when an exit
   // signal arrives.
-  PcKey WaitForKey() override;
-  void Present(const TextScreen& screen) override;
+  text::PcKey WaitForKey() override;
+  void Present(const text::TextScreen& screen) override;
 
   // Restores the terminal now; later calls, and the destructor, do nothing.
   void Close();

@@ -1,12 +1,13 @@
 #include "selector/file_selector.hpp"
 
-#include "platform/display_text.hpp"
-#include "platform/io_status.hpp"
 #include "platform/paths.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/list_moves.hpp"
 #include "selector/marked_queue.hpp"
 #include "selector/marking.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+#include "text/pc_colours.hpp"
 
 namespace morvane::selector {
 namespace {
@@ -15,9 +16,6 @@ constexpr std::string_view kColumnLine = "\u2502";
 
 // Colour numbers of the selector's attributes: 0x1B for the frame and the
 // ordinary rows, 0x31 for the bar, yellow for marked rows (0x1E, 0x3E).
-constexpr int kBlue = 1;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
 
 std::string Repeat(std::string_view piece, int times) {
   std::string text;
@@ -30,32 +28,32 @@ std::string BorderRow(std::string_view left, std::string_view fill,
   return std::string(left) + Repeat(fill, 78) + std::string(right);
 }
 
-void Write(platform::Console& console, std::string_view text) {
+void Write(text::Console& console, std::string_view text) {
   console.WriteText(text);
-  platform::CheckIo(console.Io());
+  text::CheckIo(console.Io());
 }
 
-void WriteNumber(platform::Console& console, std::size_t number) {
+void WriteNumber(text::Console& console, std::size_t number) {
   console.WriteNumber(static_cast<std::int64_t>(number));
-  platform::CheckIo(console.Io());
+  text::CheckIo(console.Io());
 }
 
-void SetListColours(platform::Console& console) {
-  console.SetBackground(kBlue);
-  console.SetForeground(kLightCyan);
+void SetListColours(text::Console& console) {
+  console.SetBackground(text::kBlue);
+  console.SetForeground(text::kLightCyan);
 }
 
-void SetBarColours(platform::Console& console) {
+void SetBarColours(text::Console& console) {
   // The console keeps three bits of the background, so 11 gives cyan.
-  console.SetBackground(kLightCyan);
-  console.SetForeground(kBlue);
+  console.SetBackground(text::kLightCyan);
+  console.SetForeground(text::kBlue);
 }
 
 int ListRowsOnScreen(const SelectorState& state) {
   return static_cast<int>(state.list_rows);
 }
 
-void ApplyMove(SelectorState& state, platform::Console& console,
+void ApplyMove(SelectorState& state, text::Console& console,
                MoveOutcome (*move)(std::size_t, std::size_t, ListView)) {
   const MoveOutcome outcome =
       move(state.list.EntryCount(), state.list_rows,
@@ -66,7 +64,7 @@ void ApplyMove(SelectorState& state, platform::Console& console,
 }
 
 // Enter or Space: open the directory under the bar, or make the choice.
-bool OpenOrChoose(SelectorState& state, platform::Console& console,
+bool OpenOrChoose(SelectorState& state, text::Console& console,
                   std::string_view mask, ChosenFile& chosen) {
   if (state.cursor_index < 1 || state.cursor_index > state.list.EntryCount()) {
     return false;
@@ -91,7 +89,7 @@ bool OpenOrChoose(SelectorState& state, platform::Console& console,
 
 std::string EntryRowText(const DirEntry& entry) {
   std::string row =
-      platform::FitToCells(platform::ShowableText(entry.name), kNameCells);
+      text::FitToCells(text::ShowableText(entry.name), kNameCells);
   row += kColumnLine;
   row += entry.size_or_type;
   row += kColumnLine;
@@ -112,7 +110,7 @@ std::string BlankRowText() {
   return row;
 }
 
-void DrawFrame(const SelectorState& state, platform::Console& console) {
+void DrawFrame(const SelectorState& state, text::Console& console) {
   SetListColours(console);
   const int rows = ListRowsOnScreen(state);
   console.MoveCursor(1, 1);
@@ -130,7 +128,7 @@ void DrawFrame(const SelectorState& state, platform::Console& console) {
   Write(console, BorderRow("\u255A", "\u2550", "\u255D"));
 }
 
-void DrawList(const SelectorState& state, platform::Console& console) {
+void DrawList(const SelectorState& state, text::Console& console) {
   console.HideCursor();
   SetListColours(console);
   console.MoveCursor(3, 2);
@@ -151,7 +149,7 @@ void DrawList(const SelectorState& state, platform::Console& console) {
       } else {
         SetListColours(console);
       }
-      if (entry.marked) console.SetForeground(kYellow);
+      if (entry.marked) console.SetForeground(text::kYellow);
       console.MoveCursor(3, r + 4);
       Write(console, EntryRowText(entry));
     } else {
@@ -168,7 +166,7 @@ void DrawList(const SelectorState& state, platform::Console& console) {
   Write(console, "   ");
 }
 
-bool HandleSelectorKey(SelectorState& state, platform::Console& console,
+bool HandleSelectorKey(SelectorState& state, text::Console& console,
                        std::string_view mask, ui::KeyCode key,
                        ChosenFile& chosen) {
   switch (key) {
@@ -219,7 +217,7 @@ bool HandleSelectorKey(SelectorState& state, platform::Console& console,
   }
 }
 
-void RunFileSelector(SelectorState& state, platform::Console& console,
+void RunFileSelector(SelectorState& state, text::Console& console,
                      std::string_view mask, ChosenFile& chosen) {
   // The selector's own copy: the caller's text need not outlive the
   // directory changes that rescan with it.
@@ -244,8 +242,8 @@ void RunFileSelector(SelectorState& state, platform::Console& console,
                               chosen)) {
     }
   }
-  console.SetBackground(0);
-  console.SetForeground(7);
+  console.SetBackground(text::kBlack);
+  console.SetForeground(text::kLightGrey);
 }
 
 }  // namespace morvane::selector

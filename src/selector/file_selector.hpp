@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.hpp"
 #include "selector/dir_list.hpp"
+#include "text/console.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::selector {
@@ -19,20 +19,20 @@ inline constexpr int kNameCells = 47;
 // state.marked_count is the number of chosen files and `chosen` describes the
 // first). An empty list returns at once with a cancel and draws nothing. The
 // colours are light grey on black on return.
-void RunFileSelector(SelectorState& state, platform::Console& console,
+void RunFileSelector(SelectorState& state, text::Console& console,
                      std::string_view mask, ChosenFile& chosen);
 
 // One key's effect while the selector runs; true when it ends the selector.
 // Keys the selector does not use change and draw nothing.
-bool HandleSelectorKey(SelectorState& state, platform::Console& console,
+bool HandleSelectorKey(SelectorState& state, text::Console& console,
                        std::string_view mask, ui::KeyCode key,
                        ChosenFile& chosen);
 
 // The frame: the borders, the title row and the empty list rows.
-void DrawFrame(const SelectorState& state, platform::Console& console);
+void DrawFrame(const SelectorState& state, text::Console& console);
 
 // The title row's texts and every list row, from state.top_index.
-void DrawList(const SelectorState& state, platform::Console& console);
+void DrawList(const SelectorState& state, text::Console& console);
 
 // The 76-character row that shows an entry: the name fitted to 47 cells, then
 // the size, date and time columns, each after a "│". No character of the name

@@ -3,7 +3,7 @@
 namespace morvane::ui {
 namespace {
 
-KeyCode ReadOneKey(platform::Console& console) {
+KeyCode ReadOneKey(text::Console& console) {
   const std::uint8_t low = console.ReadKeyByte();
   // An extended key arrives as 0 and then its scan code, held back by the
   // console; take both now so nothing of the key is left for the next read.
@@ -13,7 +13,7 @@ KeyCode ReadOneKey(platform::Console& console) {
 
 }  // namespace
 
-KeyCode WaitKey(platform::Console& console) {
+KeyCode WaitKey(text::Console& console) {
   // ReadKeyByte blocks until a key arrives, so this loop only repeats for
   // keys that carry no code at all (0 followed by scan code 0).
   for (;;) {
@@ -23,7 +23,7 @@ KeyCode WaitKey(platform::Console& console) {
   }
 }
 
-KeyCode PollKey(platform::Console& console) {
+KeyCode PollKey(text::Console& console) {
   if (!console.KeyWaiting()) return kKeyNone;
   return ReadOneKey(console);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/console.hpp"
+#include "text/console.hpp"
 
 namespace morvane::ui {
 
@@ -29,9 +29,9 @@ inline constexpr KeyCode kKeyInsert = 0x5200;
 
 // Waits for a key and returns its code, never 0. Both bytes of an extended
 // key are read in the same call. The wait blocks in the operating system.
-KeyCode WaitKey(platform::Console& console);
+KeyCode WaitKey(text::Console& console);
 
 // The code of a key that is already waiting, or 0 at once.
-KeyCode PollKey(platform::Console& console);
+KeyCode PollKey(text::Console& console);
 
 }  // namespace morvane::ui

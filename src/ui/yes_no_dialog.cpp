@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/io_status.hpp"
+#include "text/io_status.hpp"
+#include "text/pc_colours.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::ui {
@@ -15,12 +16,12 @@ constexpr int kMinTextWidth = 12;
 constexpr int kScreenWidthForCentring = 76;
 constexpr int kButtonRow = 5;
 
-constexpr int kFrameForeground = 15;
-constexpr int kFrameBackground = 7;
-constexpr int kButtonForeground = 0;
+constexpr int kFrameForeground = text::kWhite;
+constexpr int kFrameBackground = text::kLightGrey;
+constexpr int kButtonForeground = text::kBlack;
 // The console keeps three bits of a background, so 11 shows as cyan (3).
-constexpr int kSelectedBackground = 11;
-constexpr int kOtherBackground = 7;
+constexpr int kSelectedBackground = text::kLightCyan;
+constexpr int kOtherBackground = text::kLightGrey;
 
 constexpr char32_t kTopLeft = U'\u2554';      // ╔
 constexpr char32_t kHorizontal = U'\u2550';   // ═
@@ -38,7 +39,7 @@ int CharacterCount(std::string_view utf8) {
 
 class YesNoDialog {
  public:
-  YesNoDialog(platform::Console& console, std::string_view title,
+  YesNoDialog(text::Console& console, std::string_view title,
               std::string_view question)
       : console_(console),
         title_(title),
@@ -70,19 +71,19 @@ class YesNoDialog {
       }
       DrawYesNoButtons();
     }
-    console_.SetBackground(0);
-    console_.SetForeground(7);
+    console_.SetBackground(text::kBlack);
+    console_.SetForeground(text::kLightGrey);
     return selection_;
   }
 
  private:
   void Write(char32_t ch) {
     console_.WriteChar(ch);
-    platform::CheckIo(console_.Io());
+    text::CheckIo(console_.Io());
   }
   void Write(std::string_view text) {
     console_.WriteText(text);
-    platform::CheckIo(console_.Io());
+    text::CheckIo(console_.Io());
   }
   void WriteRepeated(char32_t ch, int count) {
     for (int i = 0; i < count; ++i) Write(ch);
@@ -131,7 +132,7 @@ class YesNoDialog {
     Write(" No ");
   }
 
-  platform::Console& console_;
+  text::Console& console_;
   std::string_view title_;
   std::string_view question_;
   int text_width_;
@@ -140,7 +141,7 @@ class YesNoDialog {
 
 }  // namespace
 
-bool AskYesNo(platform::Console& console, std::string_view title,
+bool AskYesNo(text::Console& console, std::string_view title,
               std::string_view question) {
   return YesNoDialog(console, title, question).Run();
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/console.hpp"
+#include "text/console.hpp"
 
 namespace morvane::ui {
 
@@ -14,7 +14,7 @@ namespace morvane::ui {
 // The longer text may have at most 74 characters. On return the box stays on
 // the screen, the output window is still the box's window and the colours are
 // light grey on black; nothing under the box is restored.
-bool AskYesNo(platform::Console& console, std::string_view title,
+bool AskYesNo(text::Console& console, std::string_view title,
               std::string_view question);
 
 }  // namespace morvane::ui

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/file_conversion.hpp"
-#include "platform/console.hpp"
-#include "platform/io_status.hpp"
 #include "platform/signals.hpp"
 #include "selector/dir_list.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
 #include "test_bitmaps.hpp"
+#include "text/console.hpp"
+#include "text/io_status.hpp"
 
 namespace morvane::app {
 namespace {
@@ -24,9 +24,9 @@ using testing::MakeBitmap;
 using testing::TempDir;
 
 // Counts the presentations of the screen.
-class CountingDisplay : public platform::Display {
+class CountingDisplay : public text::Display {
  public:
-  void Present(const platform::TextScreen&) override { ++presents_; }
+  void Present(const text::TextScreen&) override { ++presents_; }
   int presents() const { return presents_; }
 
  private:
@@ -49,11 +49,10 @@ class ConversionSignalsTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  platform::IoStatus io_;
+  text::IoStatus io_;
   testing::ScriptedKeys keys_;
   CountingDisplay display_;
-  platform::Console console_{platform::kScreenMode25Rows, keys_, &display_,
-                             io_};
+  text::Console console_{text::kScreenMode25Rows, keys_, &display_, io_};
 };
 
 // Fault: an exit signal during a batch was noticed only at the selector's

@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_status.hpp"
 #include "selector/dir_list.hpp"
 #include "support/child_process.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 #include "test_bitmaps.hpp"
+#include "text/io_status.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
 namespace {
 
-using platform::FatalError;
 using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::BitmapOptions;
@@ -31,6 +30,7 @@ using testing::ScreenOfPicture;
 using testing::ScriptExhausted;
 using testing::TempDir;
 using testing::TestConsole;
+using text::FatalError;
 
 constexpr std::string_view kRejected =
     "The source file is not 256x192 monochrome.";
@@ -94,8 +94,8 @@ class ConvertChosenFileTest : public ::testing::Test {
 // nothing outside the window is touched.
 TEST_F(ConvertChosenFileTest, AcceptedFileShowsItsFourLinesInLightGrey) {
   for (const std::uint16_t mode :
-       {platform::kScreenMode25Rows, platform::kScreenMode50Rows}) {
-    const int rows = mode == platform::kScreenMode25Rows ? 25 : 50;
+       {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
+    const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
     TestConsole console(mode);
     // Something above the window that must stay, and old lines in it that
     // must go; the selector leaves the colours at light grey on black.
@@ -131,8 +131,8 @@ TEST_F(ConvertChosenFileTest, AcceptedFileShowsItsFourLinesInLightGrey) {
 
 TEST_F(ConvertChosenFileTest, RejectedFileShowsTheRedLineTheCountAndPauses) {
   for (const std::uint16_t mode :
-       {platform::kScreenMode25Rows, platform::kScreenMode50Rows}) {
-    const int rows = mode == platform::kScreenMode25Rows ? 25 : 50;
+       {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
+    const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
     TestConsole console(mode);
     console.keys.Add('x');
     dir_.Write("BAD.BMP", std::string(12412, '\0'));
@@ -157,8 +157,8 @@ TEST_F(ConvertChosenFileTest, RejectedFileShowsTheRedLineTheCountAndPauses) {
 TEST_F(ConvertChosenFileTest, PauseConsumesAnExtendedKeyWhole) {
   dir_.Write("A.BMP", std::string(100, 'a'));
   dir_.Write("B.BMP", std::string(100, 'b'));
-  for (const platform::PcKey arrow :
-       {platform::PcKey{0, 0x48}, platform::PcKey{0xE0, 0x50}}) {
+  for (const text::PcKey arrow :
+       {text::PcKey{0, 0x48}, text::PcKey{0xE0, 0x50}}) {
     TestConsole console;
     console.keys.AddRaw(arrow);
     Convert(console, 25, "A", ".BMP");
@@ -267,7 +267,7 @@ TEST_F(ConvertChosenFileTest, MissingSourceIsFatalAfterTheFileLine) {
     Convert(console, 25, "GONE", ".BMP");
     FAIL() << "no fatal error";
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.code(), platform::kIoFileNotFound);
+    EXPECT_EQ(error.code(), text::kIoFileNotFound);
     EXPECT_EQ(error.message(), "File not found");
     EXPECT_EQ(error.path(), dir_.Join("GONE.BMP"));
   }
@@ -345,14 +345,13 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
     bool screen_read_only;
   };
   const std::vector<Case> kCases = {
-      {"unreadable source", platform::kIoAccessDenied, true, false, true, false,
+      {"unreadable source", text::kIoAccessDenied, true, false, true, false,
        false},
-      {"read-only .scr", platform::kIoAccessDenied, true, false, false, false,
+      {"read-only .scr", text::kIoAccessDenied, true, false, false, false,
        true},
-      {"directory at the .scr path", platform::kIoAccessDenied, false, false,
-       false, true, false},
-      {"file-size limit", platform::kIoDiskFull, false, true, false, false,
-       false},
+      {"directory at the .scr path", text::kIoAccessDenied, false, false, false,
+       true, false},
+      {"file-size limit", text::kIoDiskFull, false, true, false, false, false},
   };
   const std::string old_screen(6144, '\x33');
   for (const Case& c : kCases) {

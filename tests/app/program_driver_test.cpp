@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
-#include "platform/display_text.hpp"
-#include "platform/io_status.hpp"
 #include "selector/dir_list.hpp"
 #include "support/sample_bitmap.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
+#include "text/console.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
 namespace {
 
-using platform::TextScreen;
 using testing::ExpectedScreenFile;
 using testing::MakeSampleBitmap;
+using text::TextScreen;
 
 // A scripted keyboard that keeps a picture of the screen at every wait, and
 // can run an action (change the directory tree) just before a given wait.
-class WatchingKeys : public platform::KeySource {
+class WatchingKeys : public text::KeySource {
  public:
   void Add(std::uint16_t code) {
     keys_.push_back({static_cast<std::uint8_t>(code & 0xFF),
@@ -43,13 +43,13 @@ class WatchingKeys : public platform::KeySource {
   }
 
   bool KeyReady() override { return !keys_.empty(); }
-  platform::PcKey WaitForKey() override {
+  text::PcKey WaitForKey() override {
     if (auto action = actions_.find(waits_); action != actions_.end()) {
       action->second();
     }
     ++waits_;
     std::vector<std::string> picture;
-    std::vector<std::vector<platform::TextAttribute>> colours;
+    std::vector<std::vector<text::TextAttribute>> colours;
     for (int row = 1; row <= screen_->Rows(); ++row) {
       picture.push_back(screen_->RowText(row));
       colours.push_back(screen_->RowAttributes(row));
@@ -57,7 +57,7 @@ class WatchingKeys : public platform::KeySource {
     pictures_.push_back(std::move(picture));
     attributes_.push_back(std::move(colours));
     if (keys_.empty()) throw testing::ScriptExhausted();
-    const platform::PcKey key = keys_.front();
+    const text::PcKey key = keys_.front();
     keys_.pop_front();
     return key;
   }
@@ -68,16 +68,16 @@ class WatchingKeys : public platform::KeySource {
   const std::string& RowAt(int wait, int row) const {
     return pictures_.at(wait).at(row - 1);
   }
-  platform::TextAttribute AttrAt(int wait, int column, int row) const {
+  text::TextAttribute AttrAt(int wait, int column, int row) const {
     return attributes_.at(wait).at(row - 1).at(column - 1);
   }
 
  private:
   const TextScreen* screen_ = nullptr;
-  std::deque<platform::PcKey> keys_;
+  std::deque<text::PcKey> keys_;
   std::map<int, std::function<void()>> actions_;
   std::vector<std::vector<std::string>> pictures_;
-  std::vector<std::vector<std::vector<platform::TextAttribute>>> attributes_;
+  std::vector<std::vector<std::vector<text::TextAttribute>>> attributes_;
   int waits_ = 0;
 };
 
@@ -102,15 +102,15 @@ std::string Cells(const std::string& row, int first, int count) {
 }
 
 struct Driver {
-  explicit Driver(std::uint16_t mode = platform::kScreenMode25Rows)
+  explicit Driver(std::uint16_t mode = text::kScreenMode25Rows)
       : console(mode, keys, nullptr, io) {
     keys.Watch(&console.Screen());
   }
   void Run() { RunProgramDriver(console, state); }
 
   WatchingKeys keys;
-  platform::IoStatus io;
-  platform::Console console;
+  text::IoStatus io;
+  text::Console console;
   selector::SelectorState state;
 };
 
@@ -121,15 +121,15 @@ class ProgramDriverTest : public ::testing::Test {
   testing::CurrentDirectory cwd_;
 };
 
-void ExpectFarewell(const platform::Console& console) {
+void ExpectFarewell(const text::Console& console) {
   const TextScreen& screen = console.Screen();
   const std::array<std::string, 3> lines = FarewellLines();
-  const platform::TextAttribute colours[] = {0x0E, 0x0E, 0x0B};
+  const text::TextAttribute colours[] = {0x0E, 0x0E, 0x0B};
   for (int row = 1; row <= 3; ++row) {
     const std::string& line = lines[row - 1];
     EXPECT_EQ(screen.RowText(row),
-              line + std::string(80 - platform::CellWidth(line), ' '));
-    for (int column = 1; column <= platform::CellWidth(line); ++column) {
+              line + std::string(80 - text::CellWidth(line), ' '));
+    for (int column = 1; column <= text::CellWidth(line); ++column) {
       EXPECT_EQ(screen.At(column, row).attribute, colours[row - 1])
           << column << "," << row;
     }
@@ -150,17 +150,10 @@ TEST(FarewellTest, LinesAndAddress) {
   EXPECT_EQ(lines[1],
             "(ZX Spectrum monochrome 6144 byt\u016F) napsal TOBREK v dubnu "
             "roku 2000.");
-  EXPECT_EQ(platform::CellWidth(lines[0]), 67);
-  EXPECT_EQ(platform::CellWidth(lines[1]), 67);
+  EXPECT_EQ(text::CellWidth(lines[0]), 67);
+  EXPECT_EQ(text::CellWidth(lines[1]), 67);
   EXPECT_EQ(lines[2], "Nav\u0161tivte str\u00E1nku www.example.org/morvane.");
   EXPECT_NE(kAuthorAddress.find("example.org"), std::string_view::npos);
-}
-
-TEST(ScreenRowsTest, Mode3Gives25RowsEveryOtherMode50) {
-  EXPECT_EQ(ScreenRowsFor(3), 25u);
-  for (std::uint16_t mode : {259, 7, 2, 0, 0xFFFF}) {
-    EXPECT_EQ(ScreenRowsFor(mode), 50u) << mode;
-  }
 }
 
 // Esc and Yes at once: the selector was shown in the layout for the screen
@@ -172,8 +165,8 @@ TEST_F(ProgramDriverTest, LayoutsThenQuitWithTheFarewell) {
     std::size_t list_rows;
     int bottom_border;
     int screen_rows;
-  } const cases[] = {{platform::kScreenMode25Rows, 16, 20, 25},
-                     {platform::kScreenMode50Rows, 41, 45, 50}};
+  } const cases[] = {{text::kScreenMode25Rows, 16, 20, 25},
+                     {text::kScreenMode50Rows, 41, 45, 50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen_rows);
     Driver driver(c.mode);
@@ -297,8 +290,8 @@ TEST_F(ProgramDriverTest, RemovedSourceEndsWithAFatalError) {
   try {
     driver.Run();
     FAIL() << "the driver went on";
-  } catch (const platform::FatalError& error) {
-    EXPECT_EQ(error.code(), platform::kIoFileNotFound);
+  } catch (const text::FatalError& error) {
+    EXPECT_EQ(error.code(), text::kIoFileNotFound);
     EXPECT_NE(error.path().find("A.BMP"), std::string::npos) << error.path();
   }
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{});

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_status.hpp"
 #include "platform/record_file.hpp"
 #include "platform/signals.hpp"
 #include "support/temp_dir.hpp"
+#include "text/io_status.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(RecordFileExitTest, ASignalDuringTheWriteKeepsTheOldTarget) {
     ResetSignalState();
     TempDir dir;
     const std::string target = dir.Write("pic.scr", "old screen");
-    IoStatus io;
+    text::IoStatus io;
     {
       RecordFile file(io);
       file.AssignFileName(target);

@@ -55,10 +55,10 @@ bool Exists(const std::string& path) {
 // Runs `body` as the unprivileged user in a child and gives the error number
 // left pending there (0 for none), or a larger status when the child itself
 // went wrong.
-int PendingErrorAsNobody(const std::function<void(IoStatus&)>& body) {
+int PendingErrorAsNobody(const std::function<void(text::IoStatus&)>& body) {
   return RunInChild([&body] {
     if (!BecomeUser(kNobodyUid, kNobodyGid)) return 250;
-    IoStatus io;
+    text::IoStatus io;
     body(io);
     return io.Code() < 250 ? static_cast<int>(io.Code()) : 251;
   });
@@ -77,7 +77,7 @@ void WriteScreenFile(RecordFile& file, const std::string& path) {
 class RecordFileTest : public ::testing::Test {
  protected:
   TempDir temp_;
-  IoStatus io_;
+  text::IoStatus io_;
 };
 
 TEST_F(RecordFileTest, CountsWholeRecordsAndReadsThemInTurn) {
@@ -103,7 +103,7 @@ TEST_F(RecordFileTest, CountsWholeRecordsAndReadsThemInTurn) {
 
   // Five bytes are left: a short read.
   file.ReadRecord(record);
-  EXPECT_EQ(io_.Code(), kIoReadPastEnd);
+  EXPECT_EQ(io_.Code(), text::kIoReadPastEnd);
   EXPECT_EQ(io_.Path(), path);
 }
 
@@ -151,9 +151,9 @@ TEST_F(RecordFileTest, AfterAFailedOpenNothingHappensUntilTheCheck) {
   EXPECT_TRUE(temp_.Names().empty()) << "a file was made";
 
   try {
-    CheckIo(io_);
+    text::CheckIo(io_);
     FAIL() << "CheckIo did not throw";
-  } catch (const FatalError& error) {
+  } catch (const text::FatalError& error) {
     EXPECT_EQ(error.message(), "File not found");
     EXPECT_EQ(error.path(), missing);
   }
@@ -181,11 +181,11 @@ TEST_F(RecordFileTest, ReportsOperationsOnAFileNotOpen) {
       {"CloseRecordFile", [](RecordFile& f) { f.CloseRecordFile(); }},
   };
   for (const auto& c : cases) {
-    IoStatus io;
+    text::IoStatus io;
     RecordFile file(io);
     file.AssignFileName(path);
     c.run(file);
-    EXPECT_EQ(io.Code(), kIoFileNotOpen) << c.operation;
+    EXPECT_EQ(io.Code(), text::kIoFileNotOpen) << c.operation;
     EXPECT_EQ(io.Path(), path) << c.operation;
   }
 }
@@ -197,14 +197,14 @@ TEST_F(RecordFileTest, MapsOpenFailuresToTheProgramsNumbers) {
     std::string path;
     std::uint16_t code;
   } cases[] = {
-      {temp_.Join("missing.bmp"), kIoFileNotFound},
-      {temp_.Join("no-dir/x.bmp"), kIoFileNotFound},
-      {temp_.Join("file/x.bmp"), kIoFileNotFound},  // ENOTDIR
-      {temp_.Join(std::string(300, 'n') + ".bmp"), kIoInvalidFilename},
-      {temp_.Join("dir.bmp"), kIoAccessDenied},
+      {temp_.Join("missing.bmp"), text::kIoFileNotFound},
+      {temp_.Join("no-dir/x.bmp"), text::kIoFileNotFound},
+      {temp_.Join("file/x.bmp"), text::kIoFileNotFound},  // ENOTDIR
+      {temp_.Join(std::string(300, 'n') + ".bmp"), text::kIoInvalidFilename},
+      {temp_.Join("dir.bmp"), text::kIoAccessDenied},
   };
   for (const auto& c : cases) {
-    IoStatus io;
+    text::IoStatus io;
     RecordFile file(io);
     file.AssignFileName(c.path);
     file.OpenRecordFile(kSourceSize);
@@ -228,7 +228,7 @@ TEST_F(RecordFileTest, OpensAReadOnlySourceForReading) {
   const std::vector<std::uint8_t> content = Bytes(kSourceSize);
   const std::string path = temp_.Write("locked.bmp", AsString(content), 0444);
   temp_.GiveTo(kNobodyUid, kNobodyGid);
-  EXPECT_EQ(PendingErrorAsNobody([&](IoStatus& io) {
+  EXPECT_EQ(PendingErrorAsNobody([&](text::IoStatus& io) {
               RecordFile file(io);
               file.AssignFileName(path);
               file.OpenRecordFile(kSourceSize);
@@ -312,10 +312,10 @@ TEST_F(RecordFileTest, CloseWithAnErrorPendingPutsNothingInPlace) {
   screen.CreateRecordFile(kScreenSize);
   screen.WriteRecord(Bytes(kScreenSize));
   // Another file's failure is pending, as when the source's read fails.
-  io_.Fail(kIoReadPastEnd, temp_.Join("logo.bmp"));
+  io_.Fail(text::kIoReadPastEnd, temp_.Join("logo.bmp"));
   screen.CloseRecordFile();
   EXPECT_FALSE(screen.IsOpen());
-  EXPECT_EQ(io_.Code(), kIoReadPastEnd);
+  EXPECT_EQ(io_.Code(), text::kIoReadPastEnd);
   EXPECT_EQ(ReadFile(path), "old content");
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"logo.scr"});
 }
@@ -324,11 +324,11 @@ TEST_F(RecordFileTest, RefusesADirectoryAtTheTarget) {
   temp_.MakeDir("logo.scr");
   for (const std::string& path :
        {temp_.Join("logo.scr"), temp_.Join("logo.scr/")}) {
-    IoStatus io;
+    text::IoStatus io;
     RecordFile file(io);
     file.AssignFileName(path);
     file.CreateRecordFile(kScreenSize);
-    EXPECT_EQ(io.Code(), kIoAccessDenied) << path;
+    EXPECT_EQ(io.Code(), text::kIoAccessDenied) << path;
     EXPECT_EQ(io.Path(), path);
     EXPECT_FALSE(file.IsOpen());
   }
@@ -340,7 +340,7 @@ TEST_F(RecordFileTest, ReportsAMissingDirectory) {
   RecordFile file(io_);
   file.AssignFileName(temp_.Join("gone/logo.scr"));
   file.CreateRecordFile(kScreenSize);
-  EXPECT_EQ(io_.Code(), kIoFileNotFound);
+  EXPECT_EQ(io_.Code(), text::kIoFileNotFound);
 }
 
 TEST_F(RecordFileTest, CreatesTargetsWithTheLongestNames) {
@@ -369,11 +369,11 @@ TEST_F(RecordFileTest, RefusesAReadOnlyTargetAndLeavesIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   const std::string path = temp_.Write("locked.scr", "old content", 0444);
   temp_.GiveTo(kNobodyUid, kNobodyGid);
-  EXPECT_EQ(PendingErrorAsNobody([&](IoStatus& io) {
+  EXPECT_EQ(PendingErrorAsNobody([&](text::IoStatus& io) {
               RecordFile file(io);
               WriteScreenFile(file, path);
             }),
-            kIoAccessDenied);
+            text::kIoAccessDenied);
   EXPECT_EQ(ReadFile(path), "old content");
   EXPECT_EQ(ModeOf(path), 0444u);
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"locked.scr"});
@@ -385,11 +385,11 @@ TEST_F(RecordFileTest, RefusesATargetInAReadOnlyDirectory) {
   const std::string path = temp_.Write("locked/logo.scr", "old content");
   temp_.GiveTo(kNobodyUid, kNobodyGid);
   ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-  EXPECT_EQ(PendingErrorAsNobody([&](IoStatus& io) {
+  EXPECT_EQ(PendingErrorAsNobody([&](text::IoStatus& io) {
               RecordFile file(io);
               WriteScreenFile(file, path);
             }),
-            kIoAccessDenied);
+            text::kIoAccessDenied);
   EXPECT_EQ(ReadFile(path), "old content");
   EXPECT_EQ(temp_.Names("locked"), std::vector<std::string>{"logo.scr"});
 }
@@ -402,7 +402,7 @@ TEST_F(RecordFileTest, ReportsAFileSizeLimitAsDiskFullAndLeavesTheTarget) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 250;
-    IoStatus io;
+    text::IoStatus io;
     RecordFile file(io);
     file.AssignFileName(path);
     file.CreateRecordFile(kScreenSize);
@@ -411,7 +411,7 @@ TEST_F(RecordFileTest, ReportsAFileSizeLimitAsDiskFullAndLeavesTheTarget) {
     file.CloseRecordFile();
     return static_cast<int>(io.Code());
   });
-  EXPECT_EQ(status, kIoDiskFull);
+  EXPECT_EQ(status, text::kIoDiskFull);
   EXPECT_EQ(ReadFile(path), old_content);
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"logo.scr"});
 }
@@ -432,7 +432,7 @@ TEST_F(RecordFileTest, ReportsAFullDiskAndLeavesTheTarget) {
     const std::string target = temp_.Write("disk/logo.scr", old_content);
     temp_.Write("disk/filler", std::string(8192, 'f'));
 
-    IoStatus io;
+    text::IoStatus io;
     RecordFile file(io);
     WriteScreenFile(file, target);
     if (ReadFile(target) != old_content) return 200;
@@ -442,7 +442,7 @@ TEST_F(RecordFileTest, ReportsAFullDiskAndLeavesTheTarget) {
     return static_cast<int>(io.Code());
   });
   if (status == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EXPECT_EQ(status, kIoDiskFull);
+  EXPECT_EQ(status, text::kIoDiskFull);
 }
 
 TEST_F(RecordFileTest, HandsAReplacedFileBackToItsOwner) {

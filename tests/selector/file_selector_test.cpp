@@ -167,7 +167,7 @@ TEST(FileSelectorLayoutTest, TypicalDirectoryAt25Rows) {
 }
 
 TEST(FileSelectorLayoutTest, FiftyRowLayoutUsesRows4To44) {
-  TestConsole t(platform::kScreenMode50Rows);
+  TestConsole t(text::kScreenMode50Rows);
   SelectorState state = Numbered(60, 41);
   t.keys.Add({ui::kKeyEnd, ui::kKeyEsc});
   ChosenFile chosen;

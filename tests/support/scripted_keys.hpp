@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "platform/key_source.hpp"
+#include "text/key_source.hpp"
 
 namespace morvane::testing {
 
@@ -17,7 +17,7 @@ struct ScriptExhausted : std::runtime_error {
 
 // A keyboard that plays back key codes: a code below 256 is an ordinary key,
 // a larger one an extended key (scan code in the high byte).
-class ScriptedKeys : public platform::KeySource {
+class ScriptedKeys : public text::KeySource {
  public:
   ScriptedKeys() = default;
   ScriptedKeys(std::initializer_list<std::uint16_t> codes) { Add(codes); }
@@ -31,22 +31,22 @@ class ScriptedKeys : public platform::KeySource {
   }
   // A raw key as the keyboard gives it, e.g. {0xE0, 0x48} for the cursor
   // block's Up, or {0, 0} for a key without a code.
-  void AddRaw(platform::PcKey key) { keys_.push_back(key); }
+  void AddRaw(text::PcKey key) { keys_.push_back(key); }
 
   std::size_t Remaining() const { return keys_.size(); }
   int Waits() const { return waits_; }
 
   bool KeyReady() override { return !keys_.empty(); }
-  platform::PcKey WaitForKey() override {
+  text::PcKey WaitForKey() override {
     ++waits_;
     if (keys_.empty()) throw ScriptExhausted();
-    const platform::PcKey key = keys_.front();
+    const text::PcKey key = keys_.front();
     keys_.pop_front();
     return key;
   }
 
  private:
-  std::deque<platform::PcKey> keys_;
+  std::deque<text::PcKey> keys_;
   int waits_ = 0;
 };
 

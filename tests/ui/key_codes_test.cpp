@@ -7,9 +7,9 @@
 namespace morvane::ui {
 namespace {
 
-using platform::PcKey;
 using testing::ScriptExhausted;
 using testing::TestConsole;
+using text::PcKey;
 
 TEST(WaitKey, BuildsTheCodeOfEachKey) {
   const struct {

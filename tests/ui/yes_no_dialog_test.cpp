@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/test_console.hpp"
+#include "text/console.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::ui {
@@ -110,7 +110,7 @@ TEST(YesNoDialogTest, TitleLongerThanQuestionSetsTheWidth) {
 
 // The box stands at rows 9 to 15 whatever the screen's height.
 TEST(YesNoDialogTest, FiftyRowScreenUsesTheSameRows) {
-  TestConsole tc(platform::kScreenMode50Rows);
+  TestConsole tc(text::kScreenMode50Rows);
   tc.keys.Add(kKeyEnter);
   EXPECT_FALSE(AskYesNo(tc.console, kTitle, kQuestion));
   EXPECT_EQ(tc.Text(9, 21, 21), "╔");
@@ -138,14 +138,14 @@ TEST(YesNoDialogTest, LeavesTheBoxWindowAndLightGreyOnBlack) {
 // A keyboard that, each time the dialog waits, notes what the buttons look
 // like and then scribbles over them, so the next note shows whether the
 // dialog drew them again after the key it was given.
-class ButtonWatchingKeys : public platform::KeySource {
+class ButtonWatchingKeys : public text::KeySource {
  public:
   ButtonWatchingKeys(std::initializer_list<std::uint16_t> codes)
       : script_(codes) {}
-  void Watch(platform::TextScreen& screen) { screen_ = &screen; }
+  void Watch(text::TextScreen& screen) { screen_ = &screen; }
 
   bool KeyReady() override { return script_.KeyReady(); }
-  platform::PcKey WaitForKey() override {
+  text::PcKey WaitForKey() override {
     Note();
     Scribble();
     return script_.WaitForKey();
@@ -163,11 +163,11 @@ class ButtonWatchingKeys : public platform::KeySource {
 
  private:
   void Scribble() {
-    platform::TextScreen& s = *screen_;
+    text::TextScreen& s = *screen_;
     const int left = s.WindowLeft(), top = s.WindowTop();
     const int right = s.WindowRight(), bottom = s.WindowBottom();
     const int x = s.CursorColumn(), y = s.CursorRow();
-    const platform::TextAttribute attribute = s.Attribute();
+    const text::TextAttribute attribute = s.Attribute();
     s.SetTextWindow(35, 13, 43, 13);
     s.SetAttribute(0x07);
     s.WriteText("#########");
@@ -177,7 +177,7 @@ class ButtonWatchingKeys : public platform::KeySource {
   }
 
   testing::ScriptedKeys script_;
-  platform::TextScreen* screen_ = nullptr;
+  text::TextScreen* screen_ = nullptr;
 };
 
 struct KeyCase {
@@ -211,9 +211,9 @@ TEST(YesNoDialogTest, KeyTable) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::IoStatus io;
+    text::IoStatus io;
     ButtonWatchingKeys keys(c.keys);
-    platform::Console console(platform::kScreenMode25Rows, keys, nullptr, io);
+    text::Console console(text::kScreenMode25Rows, keys, nullptr, io);
     keys.Watch(console.Screen());
     EXPECT_EQ(AskYesNo(console, kTitle, kQuestion), c.answer);
     keys.Note();
@@ -240,8 +240,8 @@ TEST(YesNoDialogTest, KeyTable) {
 TEST(YesNoDialogTest, PendingErrorStopsTheDialog) {
   TestConsole tc;
   tc.keys.Add(kKeyEnter);
-  tc.io.Fail(platform::kIoDiskFull);
-  EXPECT_THROW(AskYesNo(tc.console, kTitle, kQuestion), platform::FatalError);
+  tc.io.Fail(text::kIoDiskFull);
+  EXPECT_THROW(AskYesNo(tc.console, kTitle, kQuestion), text::FatalError);
   EXPECT_EQ(tc.keys.Remaining(), 1u);
 }
 

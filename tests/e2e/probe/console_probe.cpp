@@ -15,16 +15,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.hpp"
-#include "platform/io_status.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal.hpp"
+#include "text/console.hpp"
+#include "text/io_status.hpp"
 #include "ui/key_codes.hpp"
 
 namespace {
 
-using morvane::platform::Console;
+using morvane::text::Console;
 
 constexpr int kKeyRow = 22;
 
@@ -49,7 +49,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 void DrawKnownScreen(Console& console) {
   const int rows =
-      console.ScreenMode() == morvane::platform::kScreenMode25Rows ? 25 : 50;
+      console.ScreenMode() == morvane::text::kScreenMode25Rows ? 25 : 50;
   console.SetTextWindow(1, 1, 80, rows);
   console.SetBackground(0);
   console.SetForeground(7);
@@ -87,7 +87,7 @@ void DrawKnownScreen(Console& console) {
 
 int RunProbe(std::string_view mode) {
   morvane::platform::Terminal terminal;
-  morvane::platform::IoStatus io;
+  morvane::text::IoStatus io;
   Console console(terminal.ScreenMode(), terminal, &terminal, io);
   DrawKnownScreen(console);
   try {

@@ -1,8 +1,8 @@
-#include "platform/ascii_fallback.hpp"
+#include "text/ascii_fallback.hpp"
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 struct Symbol {
@@ -96,4 +96,4 @@ std::string_view AsciiFallback(char32_t character) {
   }
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

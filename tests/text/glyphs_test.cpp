@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "platform/ascii_fallback.hpp"
-#include "platform/cp437.hpp"
-#include "platform/utf8.hpp"
+#include "text/ascii_fallback.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 TEST(Cp437, GivesThePcGlyphs) {
@@ -201,4 +201,4 @@ TEST(AsciiFallback, EveryPcGlyphBecomesOnePrintableCharacter) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text

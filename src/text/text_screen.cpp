@@ -1,12 +1,12 @@
-#include "platform/text_screen.hpp"
+#include "text/text_screen.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/cp437.hpp"
-#include "platform/utf8.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 constexpr char32_t kBell = 7;
@@ -330,4 +330,4 @@ void TextScreen::SplitWidePairsAtWindowEdges() {
   }
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

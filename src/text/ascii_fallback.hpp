@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // For terminals whose locale is not UTF-8: the VT100 line-drawing letter
 // ('q' horizontal, 'x' vertical, 'l' 'k' 'm' 'j' the corners from top left
@@ -19,4 +19,4 @@ char LineDrawingSymbol(char32_t character);
 // nothing, anything else as '?' ("??" for a wide character).
 std::string_view AsciiFallback(char32_t character);
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // The Unicode character that the PC code page 437 shows for a byte: the
 // smileys, card suits and arrows for 1-31, the house for 127, the accented
@@ -15,4 +15,4 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // can act on a terminal; every other character is returned unchanged.
 char32_t ControlGlyph(char32_t character);
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -1,4 +1,4 @@
-#include "platform/text_screen.hpp"
+#include "text/text_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf8.hpp"
 #include "support/test_console.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 using testing::TestConsole;
@@ -591,4 +591,4 @@ TEST(TextScreen, CursorVisibility) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -1,11 +1,11 @@
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <locale.h>
 #include <wchar.h>
 
 #include <cstdint>
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -178,4 +178,4 @@ int GlyphWidth(std::string_view utf8) {
   return CharWidth(DecodeUtf8(utf8, 0).character);
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -1,4 +1,4 @@
-#include "platform/console.hpp"
+#include "text/console.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "support/scripted_keys.hpp"
 #include "support/test_console.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 using testing::ScriptedKeys;
@@ -185,5 +185,12 @@ TEST(Console, WorksWithoutADisplay) {
   EXPECT_EQ(t.console.ReadKeyByte(), 'q');
 }
 
+TEST(ScreenRowsTest, Mode3Gives25RowsEveryOtherMode50) {
+  EXPECT_EQ(ScreenRows(3), 25);
+  for (std::uint16_t mode : {259, 7, 2, 0, 0xFFFF}) {
+    EXPECT_EQ(ScreenRows(mode), 50) << mode;
+  }
+}
+
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text

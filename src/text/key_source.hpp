@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // One key as a PC keyboard delivers it: an ordinary key's character code with
 // scan 0, or character 0 (or 0xE0 for the separate cursor block) and a scan
@@ -31,4 +31,4 @@ class Display {
   virtual void Present(const TextScreen& screen) = 0;
 };
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

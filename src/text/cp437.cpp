@@ -1,6 +1,6 @@
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 // Bytes 0-31 and 127-255; 32-126 are ASCII.
@@ -60,4 +60,4 @@ char32_t ControlGlyph(char32_t character) {
   return character;
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // The program's error numbers for failed file and console operations.
 enum IoError : std::uint16_t {
@@ -86,4 +86,4 @@ std::string FatalReport(std::uint32_t address, const std::string& message);
 // Exit status after the fatal report.
 inline constexpr int kFatalExitStatus = 217;
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

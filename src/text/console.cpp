@@ -1,25 +1,21 @@
-#include "platform/console.hpp"
+#include "text/console.hpp"
 
 #include <string>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 constexpr int kColumns = 80;
 constexpr std::uint8_t kCursorBlockPrefix = 0xE0;
-
-int RowsForMode(std::uint16_t screen_mode) {
-  return screen_mode == kScreenMode25Rows ? 25 : 50;
-}
 
 }  // namespace
 
 Console::Console(std::uint16_t screen_mode, KeySource& keys, Display* display,
                  IoStatus& io)
     : screen_mode_(screen_mode),
-      screen_(kColumns, RowsForMode(screen_mode)),
+      screen_(kColumns, ScreenRows(screen_mode)),
       keys_(keys),
       display_(display),
       io_(io) {}
@@ -92,4 +88,4 @@ void Console::Present() {
   screen_.ForgetChanges();
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

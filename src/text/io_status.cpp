@@ -1,10 +1,10 @@
-#include "platform/io_status.hpp"
+#include "text/io_status.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <utility>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 std::string IoErrorMessage(std::uint16_t code) {
   switch (code) {
@@ -109,4 +109,4 @@ std::string FatalReport(std::uint32_t address, const std::string& message) {
   return std::string(head) + message + "\r\n\r\n";
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

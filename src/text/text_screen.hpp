@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // Bits 0-3 foreground (0-15), bits 4-6 background (0-7), bit 7 blink, with the
 // PC text palette: 0 black, 1 blue, 3 cyan, 7 light grey, 11 light cyan,
@@ -116,4 +116,4 @@ class TextScreen {
   int bells_ = 0;
 };
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

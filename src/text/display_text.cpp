@@ -1,11 +1,11 @@
-#include "platform/display_text.hpp"
+#include "text/display_text.hpp"
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
-#include "platform/utf8.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 
 std::string ShowableText(std::string_view bytes) {
   // Most names are plain ASCII, shown as they are with nothing to decode.
@@ -64,4 +64,4 @@ std::string FitToCells(std::string_view showable_utf8, int cells) {
   return text;
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // Turns bytes from outside (a file name) into text that is safe to write to
 // the console: valid UTF-8 is kept, each invalid byte becomes U+FFFD, and
@@ -19,4 +19,4 @@ int CellWidth(std::string_view showable_utf8);
 // character that would not fit whole becomes a space.
 std::string FitToCells(std::string_view showable_utf8, int cells);
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -1,4 +1,4 @@
-#include "platform/io_status.hpp"
+#include "text/io_status.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 TEST(IoErrorMessage, GivesTheMessageOfEachKnownNumber) {
@@ -174,4 +174,4 @@ TEST(FatalReport, GivesTheReportBytes) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text

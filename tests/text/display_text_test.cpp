@@ -1,14 +1,14 @@
-#include "platform/display_text.hpp"
+#include "text/display_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "platform/text_screen.hpp"
-#include "platform/utf8.hpp"
+#include "text/text_screen.hpp"
+#include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 const std::string kReplacement = "\uFFFD";
@@ -216,4 +216,4 @@ TEST(FitToCells, ZeroOrNegativeWidthGivesNothing) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/io_status.hpp"
-#include "platform/key_source.hpp"
-#include "platform/text_screen.hpp"
+#include "text/io_status.hpp"
+#include "text/key_source.hpp"
+#include "text/text_screen.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // ScreenMode values: 3 is 80 x 25 colour text; 259 is the 50-row layout.
 inline constexpr std::uint16_t kScreenMode25Rows = 3;
 inline constexpr std::uint16_t kScreenMode50Rows = 259;
+
+// The number of text rows a screen mode shows: 25, or 50 for any other mode.
+constexpr int ScreenRows(std::uint16_t screen_mode) {
+  return screen_mode == kScreenMode25Rows ? 25 : 50;
+}
 
 // The PC text console the program draws on and reads keys from: the virtual
 // screen, the keyboard's byte protocol and the pending I/O error that makes
@@ -60,4 +65,4 @@ class Console {
   std::uint8_t held_scan_ = 0;
 };
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 // The base that shows a combining mark with nothing to combine with.
@@ -79,4 +79,4 @@ int BuiltInCharWidth(char32_t character);
 // The width of the first character of `utf8`'s glyph, for cells.
 int GlyphWidth(std::string_view utf8);
 
-}  // namespace morvane::platform
+}  // namespace morvane::text
