@@ -25,7 +25,7 @@
 #include "text/text_screen.hpp"
 #include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 void Require(bool holds, const char* what) {
@@ -36,7 +36,7 @@ void Require(bool holds, const char* what) {
 
 bool ShowableCharacters(const std::vector<char32_t>& characters) {
   return std::none_of(characters.begin(), characters.end(), [](char32_t c) {
-    return IsControl(c) || text::CharWidth(c) < 0;
+    return IsControl(c) || CharWidth(c) < 0;
   });
 }
 
@@ -45,21 +45,20 @@ void CheckShowable(std::string_view bytes, const std::string& showable) {
   Require(characters.has_value(), "showable text is valid UTF-8");
   Require(ShowableCharacters(*characters),
           "showable text has no control or width-less character");
-  Require(characters->empty() || text::CharWidth(characters->front()) > 0,
+  Require(characters->empty() || CharWidth(characters->front()) > 0,
           "showable text never begins with a mark");
-  Require(text::ShowableText(showable) == showable,
+  Require(ShowableText(showable) == showable,
           "showable text is its own showable text");
   const auto original = StrictDecode(bytes);
   if (original && ShowableCharacters(*original) &&
-      (original->empty() || text::CharWidth(original->front()) > 0)) {
+      (original->empty() || CharWidth(original->front()) > 0)) {
     Require(showable == bytes, "valid control-free text is kept as it is");
   }
 }
 
 void CheckFit(const std::string& showable, int width, int cells) {
-  const std::string fitted = text::FitToCells(showable, cells);
-  Require(text::CellWidth(fitted) == cells,
-          "FitToCells gives exactly that width");
+  const std::string fitted = FitToCells(showable, cells);
+  Require(CellWidth(fitted) == cells, "FitToCells gives exactly that width");
   // What follows the longest common start of the two is padding.
   const auto in_fitted = std::mismatch(showable.begin(), showable.end(),
                                        fitted.begin(), fitted.end())
@@ -79,7 +78,7 @@ void CheckFit(const std::string& showable, int width, int cells) {
 // both sides of the screen, and checks that only the cursor's column moved.
 void CheckWrittenOnOneRow(std::string_view text, int cells, int start) {
   const int window_width = start + cells;  // one column to spare
-  text::TextScreen screen(window_width + 2, 3);
+  TextScreen screen(window_width + 2, 3);
   screen.SetTextWindow(2, 2, window_width + 1, 2);
   screen.MoveCursor(start, 1);
   screen.WriteText(text);
@@ -100,7 +99,7 @@ void CheckWrittenOnOneRow(std::string_view text, int cells, int start) {
 // showable glyphs, wide pairs stay whole, the rest of the screen is untouched.
 void CheckWrittenRaw(std::string_view bytes) {
   constexpr int kColumns = 12, kRows = 5;
-  text::TextScreen screen(kColumns, kRows);
+  TextScreen screen(kColumns, kRows);
   screen.SetTextWindow(3, 2, 9, 4);
   screen.WriteText(bytes);
   const Cell blank;
@@ -115,7 +114,7 @@ void CheckWrittenRaw(std::string_view bytes) {
       if (cell.wide_tail) {
         Require(cell.glyph.empty() && column > 3, "a wide tail is empty");
         const Cell& head = screen.At(column - 1, row);
-        Require(!head.wide_tail && text::GlyphWidth(head.glyph) == 2,
+        Require(!head.wide_tail && GlyphWidth(head.glyph) == 2,
                 "a wide tail follows its wide character");
         continue;
       }
@@ -123,9 +122,9 @@ void CheckWrittenRaw(std::string_view bytes) {
       Require(characters && !characters->empty(), "a cell holds a character");
       Require(std::none_of(characters->begin(), characters->end(), IsControl),
               "no control character is stored in a cell");
-      Require(text::CharWidth(characters->front()) > 0,
+      Require(CharWidth(characters->front()) > 0,
               "a cell begins with a spacing character");
-      if (text::GlyphWidth(cell.glyph) == 2) {
+      if (GlyphWidth(cell.glyph) == 2) {
         Require(column < 9 && screen.At(column + 1, row).wide_tail,
                 "a wide character has its tail inside the window");
       }
@@ -137,16 +136,16 @@ void CheckWrittenRaw(std::string_view bytes) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  using namespace morvane::platform;
+  using namespace morvane::text;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string showable = text::ShowableText(bytes);
+  const std::string showable = ShowableText(bytes);
   CheckShowable(bytes, showable);
 
-  const int width = text::CellWidth(showable);
+  const int width = CellWidth(showable);
   // Cut to nothing, to one cell, to a list column, just short of the whole
   // text and padded past it.
   for (const int cells : {0, 1, 47, std::max(width - 1, 0), width + 1}) {
@@ -155,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The cursor may start anywhere along the row.
   const int start = size > 0 ? 1 + data[0] % 8 : 1;
   CheckWrittenOnOneRow(showable, width, start);
-  CheckWrittenOnOneRow(text::FitToCells(showable, 47), 47, start);
+  CheckWrittenOnOneRow(FitToCells(showable, 47), 47, start);
 
   CheckWrittenRaw(bytes);
   // Text that is not showable must still be measured and cut safely.
-  static_cast<void>(text::CellWidth(bytes));
-  static_cast<void>(text::FitToCells(bytes, 5));
+  static_cast<void>(CellWidth(bytes));
+  static_cast<void>(FitToCells(bytes, 5));
   return 0;
 }

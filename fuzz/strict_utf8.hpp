@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::platform {
+namespace morvane::text {
 
 // Calls visit(character) for each character of `text`; false, after the
 // characters before it, at anything but a well-formed shortest form of a
@@ -64,4 +64,4 @@ constexpr bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-}  // namespace morvane::platform
+}  // namespace morvane::text

@@ -19,7 +19,7 @@
 #include "text/text_screen.hpp"
 #include "text/utf8.hpp"
 
-namespace morvane::platform {
+namespace morvane::text {
 namespace {
 
 constexpr int kColumns = 20;
@@ -52,15 +52,14 @@ class OperationReader {
 
 // The checks are left without coverage instrumentation: they are not what is
 // explored, and its comparison hooks would spend most of each run on them.
-[[clang::no_sanitize("coverage")]] void CheckCells(
-    const text::TextScreen& screen) {
+[[clang::no_sanitize("coverage")]] void CheckCells(const TextScreen& screen) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.At(column, row);
       if (cell.wide_tail) {
         Require(cell.glyph.empty() && column > 1, "a wide tail is empty");
         const Cell& head = screen.At(column - 1, row);
-        Require(!head.wide_tail && text::GlyphWidth(head.glyph) == 2,
+        Require(!head.wide_tail && GlyphWidth(head.glyph) == 2,
                 "a wide tail follows its wide character");
         continue;
       }
@@ -73,10 +72,10 @@ class OperationReader {
       Require(!control, "no control character is stored in a cell");
       // Only a glyph that is not plain ASCII can be wide or a lone mark.
       const bool ascii = static_cast<unsigned char>(cell.glyph[0]) < 0x80;
-      Require(ascii || text::GlyphWidth(cell.glyph) > 0,
+      Require(ascii || GlyphWidth(cell.glyph) > 0,
               "a cell begins with a spacing character");
       if (ascii) continue;
-      if (text::GlyphWidth(cell.glyph) == 2) {
+      if (GlyphWidth(cell.glyph) == 2) {
         Require(column < kColumns && screen.At(column + 1, row).wide_tail,
                 "a wide character has its tail");
       }
@@ -89,7 +88,7 @@ struct Window {
   bool operator==(const Window&) const = default;
 };
 
-Window WindowOf(const text::TextScreen& screen) {
+Window WindowOf(const TextScreen& screen) {
   return {screen.WindowLeft(), screen.WindowTop(), screen.WindowRight(),
           screen.WindowBottom()};
 }
@@ -97,8 +96,7 @@ Window WindowOf(const text::TextScreen& screen) {
 // Only cells inside the window may change, and those just beside it, where
 // half of a wide character that straddles the window's edge is blanked.
 [[clang::no_sanitize("coverage")]] void CheckOutsideUnchanged(
-    const Window& window, const text::TextScreen& before,
-    const text::TextScreen& screen) {
+    const Window& window, const TextScreen& before, const TextScreen& screen) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const bool near_window = row >= window.top && row <= window.bottom &&
@@ -114,14 +112,14 @@ Window WindowOf(const text::TextScreen& screen) {
 int BellsIn(std::string_view text) {
   int bells = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const text::DecodedChar decoded = text::DecodeUtf8(text, i);
+    const DecodedChar decoded = DecodeUtf8(text, i);
     if (decoded.character == 7) ++bells;
     i += decoded.length;
   }
   return bells;
 }
 
-void ApplyOne(OperationReader& reader, text::TextScreen& screen) {
+void ApplyOne(OperationReader& reader, TextScreen& screen) {
   const Window window = WindowOf(screen);
   switch (reader.Byte() % 7) {
     case 0: {
@@ -196,15 +194,15 @@ void ApplyOne(OperationReader& reader, text::TextScreen& screen) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::text
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  using namespace morvane::platform;
-  text::TextScreen screen(kColumns, kRows);
+  using namespace morvane::text;
+  TextScreen screen(kColumns, kRows);
   OperationReader reader(std::span(data, size));
   while (!reader.AtEnd()) {
-    const text::TextScreen before = screen;
+    const TextScreen before = screen;
     ApplyOne(reader, screen);
     CheckCells(screen);
     CheckOutsideUnchanged(WindowOf(before), before, screen);
