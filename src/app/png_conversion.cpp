@@ -1,0 +1,97 @@
+#include "app/png_conversion.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "app/command_line.hpp"
+#include "app/png_image.hpp"
+#include "app/screen_picture.hpp"
+#include "platform/record_file.hpp"
+#include "platform/signals.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+
+namespace morvane::app {
+namespace {
+
+// Names from the command line or the file system are printed so that none of
+// their bytes can act on a terminal.
+std::string Shown(std::string_view path) { return text::ShowableText(path); }
+
+void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
+                   std::string_view message) {
+  // Keep the order of the lines when both streams go to one terminal.
+  out.flush();
+  err << "morvane: " << Shown(path) << ": " << message << '\n';
+  err.flush();
+}
+
+bool ConvertOneScreen(const std::string& path, std::ostream& out,
+                      std::ostream& err, bool quiet) {
+  text::IoStatus io;
+  try {
+    if (!quiet) out << "File : " << Shown(path) << '\n';
+    std::array<std::uint8_t, kPlus3DosScreenSize> bytes;
+    std::size_t read = 0;
+    platform::RecordFile screen_file(io);
+    screen_file.AssignFileName(path);
+    // Opened without waiting, and read only when its length could be a
+    // screen's: a FIFO or a device has none.
+    screen_file.OpenRecordFile(1);
+    if (IsScreenFileLength(screen_file.RecordCount())) {
+      read = screen_file.ReadWhole(bytes);
+    }
+    screen_file.CloseRecordFile();
+    text::CheckIo(io);
+    // Judged by the bytes read, in case the file changed since its length
+    // was taken.
+    const std::optional<ScreenPicture> picture =
+        DecodeScreenFile(std::span(bytes).first(read));
+    if (!picture) {
+      ReportProblem(out, err, path, kNotAScreenFile);
+      return false;
+    }
+
+    const EncodedPng png = EncodeScreenPng(*picture);
+    if (png.bytes.empty()) {
+      ReportProblem(out, err, path, "cannot make its picture: " + png.error);
+      return false;
+    }
+    const std::string png_path = path + ".png";
+    platform::RecordFile png_file(io);
+    png_file.AssignFileName(png_path);
+    png_file.CreateRecordFile(png.bytes.size());
+    text::CheckIo(io);
+    if (!quiet) out << "Saving : " << Shown(png_path) << '\n';
+    png_file.WriteRecord(png.bytes);
+    png_file.CloseRecordFile();
+    text::CheckIo(io);
+    if (!quiet) out << "Succesfully completed.\n";
+    return true;
+  } catch (const text::FatalError& error) {
+    ReportProblem(out, err, error.path().empty() ? path : error.path(),
+                  error.message());
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunToPng(std::span<const std::string> files, std::ostream& out,
+             std::ostream& err, bool quiet) {
+  int status = kExitConverted;
+  for (const std::string& path : files) {
+    platform::ThrowIfExitRequested();
+    if (!ConvertOneScreen(path, out, err, quiet)) {
+      status = kExitNotAllConverted;
+    }
+  }
+  out.flush();
+  if (!out) {
+    err << "morvane: standard output: write error\n";
+    status = kExitNotAllConverted;
+  }
+  return status;
+}
+
+}  // namespace morvane::app

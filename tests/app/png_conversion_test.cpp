@@ -1,0 +1,335 @@
+#include "app/png_conversion.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "external_tools.hpp"
+#include "png_reading.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+#include "test_bitmaps.hpp"
+
+namespace morvane::app {
+namespace {
+
+using testing::AsText;
+using testing::Picture;
+using testing::ReadFile;
+using testing::RgbPixels;
+using testing::TempDir;
+
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kWhite = 0xC0C0C0;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result ToPng(const std::vector<std::string>& files, bool quiet = false) {
+  std::ostringstream out, err;
+  const int status = RunToPng(files, out, err, quiet);
+  return {status, out.str(), err.str()};
+}
+
+std::string ConvertedLines(const std::string& file) {
+  return "File : " + file + "\nSaving : " + file +
+         ".png\nSuccesfully completed.\n";
+}
+
+// The first pixel where the PNG differs from the picture shown in `ink` on
+// `paper`, as "x,y: got COLOUR", "" when none, or why it could not be read.
+std::string PngDifference(const std::string& png, const Picture& picture,
+                          std::uint32_t ink, std::uint32_t paper) {
+  std::string error;
+  const std::optional<RgbPixels> pixels = testing::ReadPng(png, error);
+  if (!pixels) return "unreadable: " + error;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const std::uint32_t got = pixels->At(x, y);
+      if (got != (picture.At(x, y) ? ink : paper)) {
+        std::ostringstream where;
+        where << x << "," << y << ": got " << std::hex << got;
+        return where.str();
+      }
+    }
+  }
+  return "";
+}
+
+struct Pattern {
+  std::string name;
+  Picture picture;
+};
+
+std::vector<Pattern> Patterns() {
+  std::vector<Pattern> patterns;
+  Picture all_ink;
+  all_ink.dark.assign(all_ink.dark.size(), true);
+  patterns.push_back({"all ink", all_ink});
+  patterns.push_back({"all paper", Picture{}});
+  Picture checkerboard;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) checkerboard.Set(x, y, (x + y) % 2 == 0);
+  }
+  patterns.push_back({"checkerboard", checkerboard});
+  // The lines either side of the boundaries between the screen's thirds.
+  for (const int y : {63, 64, 127, 128}) {
+    for (const int x : {0, 255}) {
+      Picture single;
+      single.Set(x, y, true);
+      patterns.push_back(
+          {"pixel " + std::to_string(x) + "," + std::to_string(y), single});
+    }
+  }
+  patterns.push_back({"asymmetric", testing::AsymmetricPicture()});
+  return patterns;
+}
+
+class RunToPngTest : public ::testing::Test {
+ protected:
+  // Converts the picture's bitmap with Morvane's command line and returns
+  // the path of the .scr it wrote.
+  std::string ScreenOf(const Picture& picture, const std::string& name,
+                       bool attributes) {
+    const std::string bitmap =
+        dir_.Write(name + ".bmp", AsText(testing::MakeBitmap(picture)));
+    std::vector<std::string> args = {"--quiet"};
+    if (attributes) args.push_back("--attributes");
+    args.push_back(bitmap);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(args, out, err), 0) << err.str();
+    return dir_.Join(name + ".scr");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(RunToPngTest, WritesTheWholeNameWithPngAppendedAndSaysWhatItWrote) {
+  const Picture picture = testing::AsymmetricPicture();
+  const std::string plain = ScreenOf(picture, "LOGO", false);
+  dir_.MakeDir("sub");
+  const std::string full =
+      dir_.Write("sub/logo.scr", ReadFile(ScreenOf(picture, "full", true)));
+  const Result result = ToPng({plain, full});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, ConvertedLines(plain) + ConvertedLines(full));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(PngDifference(dir_.Join("LOGO.scr.png"), picture, kBlack, kWhite),
+            "");
+  EXPECT_EQ(
+      PngDifference(dir_.Join("sub/logo.scr.png"), picture, kBlack, kWhite),
+      "");
+  // The artwork beside the screen is never replaced.
+  EXPECT_EQ(dir_.Names("sub"),
+            (std::vector<std::string>{"logo.scr", "logo.scr.png"}));
+
+  const Result quiet = ToPng({plain}, true);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(RunToPngTest, BitmapToScreenToPictureGivesTheSourcePixelsBack) {
+  for (const bool attributes : {false, true}) {
+    for (const Pattern& pattern : Patterns()) {
+      SCOPED_TRACE(pattern.name + (attributes ? ", 6912 bytes" : ""));
+      const std::string screen = ScreenOf(pattern.picture, "p", attributes);
+      ASSERT_EQ(ToPng({screen}, true).status, 0);
+      EXPECT_EQ(PngDifference(screen + ".png", pattern.picture, kBlack, kWhite),
+                "");
+    }
+  }
+}
+
+TEST_F(RunToPngTest, ThePlus3DiskHeaderIsSkipped) {
+  const Picture picture = testing::AsymmetricPicture();
+  std::string file = "PLUS3DOS\x1A";
+  file.resize(128, '\x01');
+  std::string screen = AsText(testing::ScreenOfPicture(picture));
+  screen.resize(6912, '\x0A');  // red ink on blue paper
+  const std::string path = dir_.Write("disk.scr", file + screen);
+  EXPECT_EQ(ToPng({path}, true).status, 0);
+  EXPECT_EQ(PngDifference(path + ".png", picture, 0xC00000, 0x0000C0), "");
+}
+
+TEST_F(RunToPngTest, EachBadFileGetsItsLineAndTheOthersAreConverted) {
+  const std::string good = ScreenOf(testing::AsymmetricPicture(), "g", false);
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const std::string fifo = dir_.Join("fifo.scr");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const Case cases[] = {
+      {dir_.Write("short.scr", std::string(6143, '\0')),
+       std::string(kNotAScreenFile)},
+      {dir_.Write("long.scr", std::string(6913, '\0')),
+       std::string(kNotAScreenFile)},
+      {dir_.Write("empty.scr", ""), std::string(kNotAScreenFile)},
+      {dir_.Write("nohead.scr", std::string(7040, '\0')),
+       std::string(kNotAScreenFile)},
+      // A FIFO is refused without waiting for a writer.
+      {fifo, std::string(kNotAScreenFile)},
+      {dir_.MakeDir("dir.scr"), "Access denied"},
+      {dir_.Join("missing.scr"), "File not found"},
+  };
+  std::vector<std::string> files = {good};
+  std::string expected_err;
+  for (const Case& c : cases) {
+    files.push_back(c.path);
+    expected_err += "morvane: " + c.path + ": " + c.message + "\n";
+  }
+  files.push_back(good);
+  const Result result = ToPng(files, true);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, expected_err);
+  EXPECT_EQ(PngDifference(good + ".png", testing::AsymmetricPicture(), kBlack,
+                          kWhite),
+            "");
+  // Nothing beside the bad files, and no temporary file left.
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"dir.scr", "empty.scr", "fifo.scr",
+                                      "g.bmp", "g.scr", "g.scr.png", "long.scr",
+                                      "nohead.scr", "short.scr"}));
+}
+
+TEST_F(RunToPngTest, APictureThatCannotBeWrittenKeepsWhatWasThere) {
+  const std::string screen = ScreenOf(testing::AsymmetricPicture(), "d", false);
+  dir_.MakeDir("d.scr.png");
+  dir_.Write("d.scr.png/keep", "kept");
+  const Result result = ToPng({screen});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "File : " + screen + "\n");
+  EXPECT_EQ(result.err,
+            "morvane: " + dir_.Join("d.scr.png") + ": Access denied\n");
+  EXPECT_EQ(ReadFile(dir_.Join("d.scr.png/keep")), "kept");
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"d.bmp", "d.scr", "d.scr.png"}));
+}
+
+// Runs RunToPng in a child after `set_up`; the child's standard error lines
+// come back in `err`.
+int ToPngInChild(const std::vector<std::string>& files,
+                 const std::function<bool()>& set_up, std::string& err) {
+  TempDir capture;
+  const std::string err_path = capture.Join("err");
+  const int status = testing::RunInChild([&] {
+    // Opened before the set-up, which may take the right to create it.
+    std::ofstream err_file(err_path);
+    if (!set_up()) return 121;
+    std::ostringstream out, err_text;
+    const int result = RunToPng(files, out, err_text, true);
+    err_file << err_text.str();
+    return result;
+  });
+  err = ReadFile(err_path);
+  return status;
+}
+
+TEST_F(RunToPngTest, AReadOnlyOldPictureIsAccessDeniedAndUntouched) {
+  const std::string screen = ScreenOf(testing::AsymmetricPicture(), "r", false);
+  const std::string png = dir_.Write("r.scr.png", "old picture", 0444);
+  dir_.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
+  std::string err;
+  // Root ignores permission bits, so this runs as an unprivileged user.
+  EXPECT_EQ(ToPngInChild(
+                {screen},
+                [] {
+                  return testing::BecomeUser(testing::kNobodyUid,
+                                             testing::kNobodyGid);
+                },
+                err),
+            1);
+  EXPECT_EQ(err, "morvane: " + png + ": Access denied\n");
+  EXPECT_EQ(ReadFile(png), "old picture");
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"r.bmp", "r.scr", "r.scr.png"}));
+}
+
+TEST_F(RunToPngTest, AFullDiskKeepsTheOldPictureAndLeavesNoTemporaryFile) {
+  const std::string screen = ScreenOf(testing::AsymmetricPicture(), "f", false);
+  const std::string png = dir_.Write("f.scr.png", "old picture");
+  std::string err;
+  EXPECT_EQ(ToPngInChild(
+                {screen},
+                [] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64, 64};
+                  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                },
+                err),
+            1);
+  EXPECT_EQ(err, "morvane: " + png + ": Disk Full\n");
+  EXPECT_EQ(ReadFile(png), "old picture");
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"f.bmp", "f.scr", "f.scr.png"}));
+}
+
+// ImageMagick's screen reader, as a user would check a screen with it.
+class ImageMagickTest : public RunToPngTest {
+ protected:
+  void SetUp() override {
+    if (!testing::ToolInstalled("convert")) {
+      GTEST_SKIP() << "convert is not installed (Debian package imagemagick; "
+                      "scripts/deps test installs it)";
+    }
+  }
+
+  // ImageMagick's picture of a .scr, written as PNG; "" when it failed.
+  std::string ConvertWithImageMagick(const std::string& screen) {
+    const std::string png = screen + ".magick.png";
+    const testing::ToolRun run = testing::RunTool(
+        "convert " + testing::Quoted(screen) + " " + testing::Quoted(png));
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.status == 0 ? png : "";
+  }
+};
+
+TEST_F(ImageMagickTest, ReadsEveryAttributedScreenAsTheSourcePicture) {
+  for (const Pattern& pattern : Patterns()) {
+    SCOPED_TRACE(pattern.name);
+    const std::string screen = ScreenOf(pattern.picture, "m", true);
+    const std::string png = ConvertWithImageMagick(screen);
+    ASSERT_NE(png, "");
+    EXPECT_EQ(PngDifference(png, pattern.picture, kBlack, kWhite), "");
+  }
+}
+
+TEST_F(ImageMagickTest, ShowsEveryAttributeAsOurPictureDoes) {
+  // Each of the 256 attribute values in three cells, on a pattern that
+  // shows ink and paper in each.
+  std::string screen(6912, '\0');
+  for (std::size_t i = 0; i < 6144; ++i) {
+    screen[i] = static_cast<char>(i * 37 % 251);
+  }
+  for (std::size_t cell = 0; cell < 768; ++cell) {
+    screen[6144 + cell] = static_cast<char>(cell);
+  }
+  const std::string path = dir_.Write("all.scr", screen);
+  ASSERT_EQ(ToPng({path}, true).status, 0);
+  const std::string magick = ConvertWithImageMagick(path);
+  ASSERT_NE(magick, "");
+  std::string error;
+  const std::optional<RgbPixels> ours = testing::ReadPng(path + ".png", error);
+  ASSERT_TRUE(ours) << error;
+  const std::optional<RgbPixels> theirs = testing::ReadPng(magick, error);
+  ASSERT_TRUE(theirs) << error;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      ASSERT_EQ(ours->At(x, y), theirs->At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::app
