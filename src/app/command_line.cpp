@@ -1,15 +1,10 @@
 #include "app/command_line.hpp"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
-#include <vector>
 
-#include "app/bitmap_source.hpp"
-#include "app/file_conversion.hpp"
-#include "app/screen_conversion.hpp"
-#include "platform/paths.hpp"
-#include "platform/record_file.hpp"
+#include "app/chosen_file.hpp"
+// PENDING-MERGE #include "app/png_conversion.hpp"
+#include "app/tape_image.hpp"
 #include "platform/same_file.hpp"
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
@@ -22,19 +17,7 @@
 namespace morvane::app {
 namespace {
 
-// The attribute bytes of a plain screen: black ink on white paper.
-constexpr std::size_t kAttributeBytes = 768;
-constexpr std::uint8_t kPlainAttribute = 0x38;
-constexpr std::size_t kScreenWithAttributesSize =
-    kScreenImageSize + kAttributeBytes;
-
-struct Options {
-  bool quiet = false;
-  bool attributes = false;
-  std::vector<std::string> files;
-};
-
-enum class Outcome { kConverted, kRejected, kFailed };
+using Action = ProgramArguments::Action;
 
 // Names from the command line or the file system are printed so that none of
 // their bytes can act on a terminal.
@@ -48,53 +31,66 @@ void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
   err.flush();
 }
 
-Outcome ConvertOneFile(const std::string& path, const Options& options,
+// The lines on standard output, none but a rejected file's when quiet.
+class StreamReport final : public ConversionReport {
+ public:
+  StreamReport(const ChosenFile& file, bool quiet, std::ostream& out)
+      : file_(file), quiet_(quiet), out_(out) {}
+
+  void Started() override {
+    if (!quiet_) out_ << "File : " << Shown(file_.Path()) << '\n';
+  }
+  void Rejected(std::int64_t record_count) override {
+    // Without its "File : " line a quiet run could not tell which file.
+    if (quiet_) out_ << "File : " << Shown(file_.Path()) << '\n';
+    out_ << "The source file is not 256x192 monochrome.\n"
+         << record_count << '\n';
+  }
+  void Converting() override {
+    if (!quiet_) out_ << "Converting\n";
+  }
+  void Saving(std::string_view extension) override {
+    if (!quiet_) {
+      out_ << "Saving : " << Shown(file_.Beside(extension)) << '\n';
+    }
+  }
+  void Completed() override {
+    if (!quiet_) out_ << "Succesfully completed.\n";
+  }
+
+ private:
+  const ChosenFile& file_;
+  bool quiet_;
+  std::ostream& out_;
+};
+
+enum class Outcome { kConverted, kRejected, kFailed };
+
+// A new file that would be the source itself would destroy it.
+bool WouldReplaceItself(const std::string& path, const std::string& new_path) {
+  return new_path == path || platform::IsSameFile(path, new_path);
+}
+
+Outcome ConvertOneFile(const std::string& path, const ProgramArguments& args,
                        std::ostream& out, std::ostream& err) {
-  selector::ChosenFile file;
-  platform::SplitPath(path, file.dir, file.name, file.ext);
-  const std::string screen_path = ScreenPath(file);
-  if (screen_path == path || platform::IsSameFile(path, screen_path)) {
+  const ChosenFile file(path);
+  if (WouldReplaceItself(path, file.Beside(kScreenExtension))) {
     ReportProblem(out, err, path,
                   "refused: its screen file would be the file itself");
     return Outcome::kFailed;
   }
+  if (args.conversion.tap &&
+      WouldReplaceItself(path, file.Beside(kTapeExtension))) {
+    ReportProblem(out, err, path,
+                  "refused: its tape file would be the file itself");
+    return Outcome::kFailed;
+  }
 
   text::IoStatus io;
+  StreamReport report(file, args.quiet, out);
   try {
-    if (!options.quiet) out << "File : " << Shown(path) << '\n';
-    SourceImage source_image;
-    platform::RecordFile source(io);
-    source.AssignFileName(path);
-    const SourceCheck check = ReadSourceFile(source, source_image);
-    text::CheckIo(io);
-    if (!check.Accepted()) {
-      // Without its "File : " line a quiet run could not tell which file.
-      if (options.quiet) out << "File : " << Shown(path) << '\n';
-      out << "The source file is not 256x192 monochrome.\n"
-          << check.record_count << '\n';
-      return Outcome::kRejected;
-    }
-
-    platform::RecordFile screen_file(io);
-    screen_file.AssignFileName(screen_path);
-    const std::size_t size =
-        options.attributes ? kScreenWithAttributesSize : kScreenImageSize;
-    screen_file.CreateRecordFile(size);
-    text::CheckIo(io);
-    if (!options.quiet) out << "Converting\n";
-
-    std::array<std::uint8_t, kScreenWithAttributesSize> contents;
-    ScreenImage screen_image;
-    ConvertScreen(source_image, screen_image);
-    std::copy(screen_image.begin(), screen_image.end(), contents.begin());
-    std::fill(contents.begin() + kScreenImageSize, contents.end(),
-              kPlainAttribute);
-    if (!options.quiet) out << "Saving : " << Shown(screen_path) << '\n';
-    screen_file.WriteRecord(std::span(contents).first(size));
-    screen_file.CloseRecordFile();
-    text::CheckIo(io);
-    if (!options.quiet) out << "Succesfully completed.\n";
-    return Outcome::kConverted;
+    return ConvertFile(file, args.conversion, io, report) ? Outcome::kConverted
+                                                          : Outcome::kRejected;
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
                   error.message());
@@ -102,69 +98,209 @@ Outcome ConvertOneFile(const std::string& path, const Options& options,
   }
 }
 
-void ReportUsageError(std::ostream& err, std::string_view message) {
-  err << "morvane: " << message << "\n"
-      << "Try 'morvane --help' for more information.\n";
+// The errors of old, with a pointer to the help.
+std::string UsageErrorWithHint(std::string_view message) {
+  return "morvane: " + std::string(message) + "\n" +
+         "Try 'morvane --help' for more information.\n";
 }
+
+// A bad value or a conflict: one line that names the option and what it
+// takes.
+std::string UsageErrorLine(std::string_view message) {
+  return "morvane: " + std::string(message) + "\n";
+}
+
+// BYTE: decimal, or hex after "0x", 0 to 255.
+std::optional<std::uint8_t> ParseByte(std::string_view text) {
+  int base = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * static_cast<unsigned>(base) + digit;
+    if (value > 255) return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
+ProgramArguments UsageError(std::string text) {
+  ProgramArguments result;
+  result.action = Action::kUsageError;
+  result.usage_error = std::move(text);
+  return result;
+}
+
+constexpr std::string_view kByteTakes =
+    "BYTE must be 0 to 255, in decimal or as 0x hex";
+constexpr std::string_view kTapNameTakes =
+    "TEXT must be 1 to 10 printable ASCII characters";
 
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: morvane [--quiet] [--attributes] [--] FILE...\n"
-         "       morvane\n"
+  return "Usage: morvane [OPTIONS] FILE...\n"
+         "       morvane [OPTIONS]\n"
+         "       morvane --to-png FILE...\n"
          "Turns 256x192 monochrome bitmaps into ZX Spectrum screen files.\n"
          "\n"
          "Each FILE is converted into NAME.scr beside it: the 6144 bytes of\n"
-         "a Spectrum display file. Without arguments morvane shows a\n"
-         "full-screen list of the current directory to choose files from.\n"
+         "a Spectrum display file. Without FILE morvane shows a full-screen\n"
+         "list of the current directory to choose files from, and converts\n"
+         "them with the same options.\n"
          "\n"
-         "  --quiet       print only problems\n"
-         "  --attributes  append 768 attribute bytes (black ink on white\n"
-         "                paper), making the 6912-byte .scr of emulators\n"
-         "  --            end of options: every later argument is a FILE\n"
-         "  --help        print this text and exit\n"
-         "  --version     print the version and exit\n"
+         "  --attributes[=BYTE]  append 768 attribute bytes, each BYTE (0 to\n"
+         "                       255, decimal or 0x hex; 0x38, black ink on\n"
+         "                       white paper, without it), making the\n"
+         "                       6912-byte .scr of emulators\n"
+         "  --tap                also write NAME.tap beside the .scr: a tape\n"
+         "                       that loads the screen (always the 6912-byte\n"
+         "                       form) with LOAD \"\"\n"
+         "  --tap-name=TEXT      the name in the tape's headers, 1 to 10\n"
+         "                       printable ASCII characters (default: the\n"
+         "                       source's base name, cut to 10); implies "
+         "--tap\n"
+         "  --to-png             read each FILE as a screen file (6144 or "
+         "6912\n"
+         "                       bytes) and write its picture to FILE.png;\n"
+         "                       goes with none of the options above\n"
+         "  --quiet              print only problems (needs FILE)\n"
+         "  --                   end of options: every later argument is a "
+         "FILE\n"
+         "  --help               print this text and exit\n"
+         "  --version            print the version and exit\n"
          "\n"
          "Exit status: 0 when every FILE was converted, 1 when any was\n"
          "rejected or failed, 2 for a usage error.\n";
 }
 
-int RunCommandLine(std::span<const std::string> args, std::ostream& out,
-                   std::ostream& err) {
-  Options options;
+ProgramArguments ParseArguments(std::span<const std::string> args) {
+  ProgramArguments result;
   bool options_ended = false;
-  for (const std::string& arg : args) {
+  bool to_png = false;
+  // The options --to-png cannot go with, as the user wrote them.
+  std::string screen_option;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options_ended || arg == "-" || !arg.starts_with("-")) {
-      options.files.push_back(arg);
+      result.files.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
     } else if (arg == "--quiet") {
-      options.quiet = true;
+      result.quiet = true;
     } else if (arg == "--attributes") {
-      options.attributes = true;
+      result.conversion.attributes = kPlainAttribute;
+      screen_option = "--attributes";
+    } else if (arg.starts_with("--attributes=")) {
+      const std::optional<std::uint8_t> byte =
+          ParseByte(std::string_view(arg).substr(13));
+      if (!byte) {
+        return UsageError(
+            UsageErrorLine(Shown(arg) + ": " + std::string(kByteTakes)));
+      }
+      result.conversion.attributes = byte;
+      screen_option = "--attributes";
+    } else if (arg == "--tap") {
+      result.conversion.tap = true;
+      screen_option = "--tap";
+    } else if (arg == "--tap-name" || arg.starts_with("--tap-name=")) {
+      std::string name;
+      if (arg == "--tap-name") {
+        if (i + 1 == args.size()) {
+          return UsageError(UsageErrorLine("--tap-name needs TEXT: " +
+                                           std::string(kTapNameTakes)));
+        }
+        name = args[++i];
+      } else {
+        name = arg.substr(11);
+      }
+      if (!IsValidTapeName(name)) {
+        return UsageError(UsageErrorLine("--tap-name=" + Shown(name) + ": " +
+                                         std::string(kTapNameTakes)));
+      }
+      result.conversion.tap = true;
+      result.conversion.tap_name = std::move(name);
+      screen_option = "--tap-name";
+    } else if (arg == "--to-png") {
+      to_png = true;
     } else if (arg == "--help") {
-      out << UsageText();
-      return kExitConverted;
+      result.action = Action::kHelp;
+      return result;
     } else if (arg == "--version") {
-      out << "morvane " MORVANE_VERSION "\n";
-      return kExitConverted;
+      result.action = Action::kVersion;
+      return result;
     } else {
-      ReportUsageError(err, "unknown option: " + Shown(arg));
-      return kExitUsage;
+      return UsageError(UsageErrorWithHint("unknown option: " + Shown(arg)));
     }
   }
-  if (options.files.empty()) {
-    ReportUsageError(err, "no FILE to convert");
-    return kExitUsage;
+  if (to_png) {
+    if (!screen_option.empty()) {
+      return UsageError(UsageErrorLine(
+          "--to-png cannot go with " + screen_option +
+          ": it takes screen FILEs and writes only their pictures"));
+    }
+    if (result.files.empty()) {
+      return UsageError(UsageErrorLine(
+          "--to-png needs FILE...: the screen files to turn into pictures"));
+    }
+    result.action = Action::kToPng;
+    return result;
   }
+  if (result.files.empty()) {
+    if (result.quiet) {
+      return UsageError(UsageErrorWithHint("no FILE to convert"));
+    }
+    result.action = Action::kInteractive;
+    return result;
+  }
+  result.action = Action::kConvert;
+  return result;
+}
 
+int RunCommandLine(std::span<const std::string> args, std::ostream& out,
+                   std::ostream& err) {
+  const ProgramArguments parsed = ParseArguments(args);
   int status = kExitConverted;
-  for (const std::string& path : options.files) {
-    platform::ThrowIfExitRequested();
-    if (ConvertOneFile(path, options, out, err) != Outcome::kConverted) {
-      status = kExitNotAllConverted;
-    }
+  switch (parsed.action) {
+    case Action::kUsageError:
+      err << parsed.usage_error;
+      return kExitUsage;
+    case Action::kInteractive:
+      // The interactive program is main's to start; here a FILE is needed.
+      err << UsageErrorWithHint("no FILE to convert");
+      return kExitUsage;
+    case Action::kHelp:
+      out << UsageText();
+      break;
+    case Action::kVersion:
+      out << "morvane " MORVANE_VERSION "\n";
+      break;
+    case Action::kToPng:
+      status =
+          1;  // PENDING-MERGE RunToPng(parsed.files, out, err, parsed.quiet);
+      break;
+    case Action::kConvert:
+      for (const std::string& path : parsed.files) {
+        platform::ThrowIfExitRequested();
+        if (ConvertOneFile(path, parsed, out, err) != Outcome::kConverted) {
+          status = kExitNotAllConverted;
+        }
+      }
+      break;
   }
+  // Output that never arrived is a failure like any other.
   out.flush();
   if (!out) {
     err << "morvane: standard output: write error\n";

@@ -1,42 +1,82 @@
 #include "app/file_conversion.hpp"
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
+#include "app/tape_image.hpp"
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
-#include "text/io_status.hpp"
 #include "text/pc_colours.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
 namespace {
 
-void WriteLine(text::Console& console, std::string_view text) {
-  console.WriteText(text);
-  console.WriteLineEnd();
-  text::CheckIo(console.Io());
-}
+constexpr std::size_t kAttributeBytes = 768;
+constexpr std::size_t kScreenWithAttributesSize =
+    kScreenImageSize + kAttributeBytes;
 
-// Names come from the file system: shown so that no byte of them can act on
-// the console.
-void WriteNameLine(text::Console& console, std::string_view label,
-                   std::string_view name, std::string_view ext) {
-  console.WriteText(label);
-  console.WriteText(text::ShowableText(name));
-  console.WriteText(text::ShowableText(ext));
-  console.WriteLineEnd();
-  text::CheckIo(console.Io());
-}
+// One file written beside the source.
+struct NewFile {
+  std::string_view extension;
+  std::span<const std::uint8_t> contents;
+  std::unique_ptr<platform::RecordFile> file;
+};
+
+// The message window's report.
+class WindowReport final : public ConversionReport {
+ public:
+  WindowReport(text::Console& console, std::size_t screen_rows,
+               const ChosenFile& file)
+      : console_(console), screen_rows_(screen_rows), file_(file) {}
+
+  void Started() override {
+    const int bottom = static_cast<int>(screen_rows_);
+    console_.SetTextWindow(1, bottom - 4, 80, bottom);
+    console_.ClearWindow();
+    WriteNameLine("File : ", file_.Name(), file_.Ext());
+  }
+  void Rejected(std::int64_t record_count) override {
+    console_.SetForeground(text::kLightRed);
+    WriteLine("The source file is not 256x192 monochrome.");
+    console_.SetForeground(text::kLightGrey);
+    console_.WriteNumber(record_count);
+    console_.WriteLineEnd();
+    text::CheckIo(console_.Io());
+    WriteLine("Press any key.");
+    ui::WaitKey(console_);
+  }
+  void Converting() override { WriteLine("Converting"); }
+  void Saving(std::string_view extension) override {
+    WriteNameLine("Saving : ", file_.Name(), extension);
+  }
+  void Completed() override { WriteLine("Succesfully completed."); }
+
+ private:
+  void WriteLine(std::string_view text) {
+    console_.WriteText(text);
+    console_.WriteLineEnd();
+    text::CheckIo(console_.Io());
+  }
+  // Names come from the file system: shown so that no byte of them can act
+  // on the console.
+  void WriteNameLine(std::string_view label, std::string_view name,
+                     std::string_view ext) {
+    console_.WriteText(label);
+    console_.WriteText(text::ShowableText(name));
+    console_.WriteText(text::ShowableText(ext));
+    console_.WriteLineEnd();
+    text::CheckIo(console_.Io());
+  }
+
+  text::Console& console_;
+  std::size_t screen_rows_;
+  const ChosenFile& file_;
+};
 
 }  // namespace
-
-std::string SourcePath(const selector::ChosenFile& file) {
-  return file.dir + file.name + file.ext;
-}
-
-std::string ScreenPath(const selector::ChosenFile& file) {
-  return file.dir + file.name + std::string(kScreenExtension);
-}
 
 SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image) {
   source.OpenRecordFile(kSourceImageSize);
@@ -58,8 +98,68 @@ SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image) {
   return check;
 }
 
+bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
+                 text::IoStatus& io, ConversionReport& report) {
+  report.Started();
+
+  SourceImage source_image;
+  {
+    platform::RecordFile source(io);
+    source.AssignFileName(file.Path());
+    const SourceCheck check = ReadSourceFile(source, source_image);
+    text::CheckIo(io);
+    if (!check.Accepted()) {
+      report.Rejected(check.record_count);
+      return false;
+    }
+  }
+
+  // The screen with its attributes; the .scr takes its first 6144 bytes
+  // unless attributes were asked for, the tape always takes all of it.
+  std::array<std::uint8_t, kScreenWithAttributesSize> full_screen;
+  ScreenImage screen_image;
+  ConvertScreen(source_image, screen_image);
+  std::copy(screen_image.begin(), screen_image.end(), full_screen.begin());
+  std::fill(full_screen.begin() + kScreenImageSize, full_screen.end(),
+            options.attributes.value_or(kPlainAttribute));
+  std::vector<NewFile> new_files;
+  new_files.push_back({kScreenExtension,
+                       std::span(full_screen)
+                           .first(options.attributes ? kScreenWithAttributesSize
+                                                     : kScreenImageSize),
+                       nullptr});
+  std::vector<std::uint8_t> tape;
+  if (options.tap) {
+    tape = BuildTapeImage(
+        options.tap_name.empty() ? TapeNameFor(file.Name()) : options.tap_name,
+        full_screen);
+    new_files.push_back({kTapeExtension, tape, nullptr});
+  }
+
+  // Each new file goes to a temporary file that replaces the old one only
+  // when it is complete, so a failure anywhere leaves the old one as it was;
+  // all are created before the first is put in place.
+  for (NewFile& new_file : new_files) {
+    new_file.file = std::make_unique<platform::RecordFile>(io);
+    new_file.file->AssignFileName(file.Beside(new_file.extension));
+    new_file.file->CreateRecordFile(new_file.contents.size());
+  }
+  text::CheckIo(io);
+  report.Converting();
+
+  for (NewFile& new_file : new_files) {
+    report.Saving(new_file.extension);
+    new_file.file->WriteRecord(new_file.contents);
+    new_file.file->CloseRecordFile();
+    text::CheckIo(io);
+  }
+  report.Completed();
+  return true;
+}
+
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const selector::ChosenFile& file) {
+                       const ChosenFile& file,
+                       const ConversionOptions& options) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the
   // program before the next file, and Ctrl+Z suspends it here (presenting
@@ -67,45 +167,15 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
   platform::ThrowIfExitRequested();
   if (platform::SuspendPending()) console.Present();
 
-  text::IoStatus& io = console.Io();
-  const int bottom = static_cast<int>(screen_rows);
-  console.SetTextWindow(1, bottom - 4, 80, bottom);
-  console.ClearWindow();
-  WriteNameLine(console, "File : ", file.name, file.ext);
-
-  SourceImage source_image;
-  platform::RecordFile source(io);
-  source.AssignFileName(SourcePath(file));
-  const SourceCheck check = ReadSourceFile(source, source_image);
-  text::CheckIo(io);
-
-  if (!check.Accepted()) {
-    console.SetForeground(text::kLightRed);
-    WriteLine(console, "The source file is not 256x192 monochrome.");
-    console.SetForeground(text::kLightGrey);
-    console.WriteNumber(check.record_count);
-    console.WriteLineEnd();
-    text::CheckIo(io);
-    WriteLine(console, "Press any key.");
-    ui::WaitKey(console);
-    return;
+  WindowReport report(console, screen_rows, file);
+  try {
+    ConvertFile(file, options, console.Io(), report);
+  } catch (const text::FatalError& error) {
+    // A file chosen in the list is opened by its name alone; the report
+    // names it whole, so the user can tell which file failed.
+    throw text::FatalError(error.code(), error.message(),
+                           file.Reported(error.path()), error.address());
   }
-
-  // The new file goes to a temporary file that replaces the old .scr only
-  // when it is complete, so a failure anywhere leaves the old one as it was.
-  platform::RecordFile screen_file(io);
-  screen_file.AssignFileName(ScreenPath(file));
-  screen_file.CreateRecordFile(kScreenImageSize);
-  text::CheckIo(io);
-
-  WriteLine(console, "Converting");
-  ScreenImage screen_image;
-  ConvertScreen(source_image, screen_image);
-  WriteNameLine(console, "Saving : ", file.name, kScreenExtension);
-  screen_file.WriteRecord(screen_image);
-  screen_file.CloseRecordFile();
-  text::CheckIo(io);
-  WriteLine(console, "Succesfully completed.");
 }
 
 }  // namespace morvane::app

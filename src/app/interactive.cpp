@@ -54,7 +54,7 @@ int ReportFatal(std::uint32_t address, const std::string& message,
 
 }  // namespace
 
-int RunInteractive() {
+int RunInteractive(const ConversionOptions& options) {
   if (!platform::StandardStreamsAreTerminals()) {
     platform::WriteStandardError(
         "morvane: standard input and output must be a terminal\n");
@@ -76,7 +76,7 @@ int RunInteractive() {
     text::IoStatus io;
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
-    RunProgramDriver(console, state);
+    RunProgramDriver(console, state, options);
     terminal->Close();
   } catch (const text::FatalError& error) {
     terminal->Close();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/file_conversion.hpp"
+
 namespace morvane::app {
 
-// The full-screen program: lists, lets the user choose, converts, and asks
-// whether to quit. Returns the exit status.
-int RunInteractive();
+// The full-screen program: lists, lets the user choose, converts with
+// `options`, and asks whether to quit. Returns the exit status.
+int RunInteractive(const ConversionOptions& options = {});
 
 }  // namespace morvane::app

@@ -11,10 +11,9 @@
 
 namespace {
 
-int RunCommandLineFromMain(int argc, char** argv) {
+int RunCommandLineFromMain(const std::vector<std::string>& args) {
   morvane::platform::InstallSignalHandlers();
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     return morvane::app::RunCommandLine(args, std::cout, std::cerr);
   } catch (const morvane::platform::ExitRequested& exit) {
     return exit.exit_status();
@@ -25,12 +24,9 @@ int RunCommandLineFromMain(int argc, char** argv) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) return RunCommandLineFromMain(argc, argv);
+int RunInteractiveFromMain(const morvane::app::ConversionOptions& options) {
   try {
-    return morvane::app::RunInteractive();
+    return morvane::app::RunInteractive(options);
   } catch (const std::bad_alloc&) {
     // The interactive program reports exhausted memory itself; this is the
     // last resort should it escape.
@@ -38,4 +34,18 @@ int main(int argc, char** argv) {
         morvane::text::FatalReport(0, "Out of memory"));
     return morvane::text::kFatalExitStatus;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Options without a FILE are in force for every conversion of the
+  // interactive program; everything else is the command line's.
+  const morvane::app::ProgramArguments parsed =
+      morvane::app::ParseArguments(args);
+  if (parsed.action == morvane::app::ProgramArguments::Action::kInteractive) {
+    return RunInteractiveFromMain(parsed.conversion);
+  }
+  return RunCommandLineFromMain(args);
 }

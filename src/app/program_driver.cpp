@@ -47,7 +47,8 @@ void ShowFarewell(text::Console& console) {
   console.SetForeground(text::kLightGrey);
 }
 
-void RunProgramDriver(text::Console& console, selector::SelectorState& state) {
+void RunProgramDriver(text::Console& console, selector::SelectorState& state,
+                      const ConversionOptions& options) {
   const std::size_t screen_rows =
       static_cast<std::size_t>(text::ScreenRows(console.ScreenMode()));
   const int last_row = static_cast<int>(screen_rows);
@@ -58,7 +59,7 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state) {
   console.HideCursor();
   state.list_rows = screen_rows - kRowsBesideList;
 
-  selector::ChosenFile chosen;
+  std::string chosen;
   bool quit_requested = false;
   while (!quit_requested) {
     selector::FreeDirList(state);
@@ -67,7 +68,8 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state) {
     if (state.marked_count > 0) {
       for (std::size_t files_left = state.marked_count; files_left > 0;
            --files_left) {
-        ConvertChosenFile(console, screen_rows, chosen);
+        ConvertChosenFile(console, screen_rows,
+                          ChosenFile::InCurrentDirectory(chosen), options);
         selector::NextMarkedFile(state, chosen);
       }
     } else {

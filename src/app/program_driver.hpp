@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/file_conversion.hpp"
 #include "selector/dir_list.hpp"
 #include "text/console.hpp"
 #include "text/pc_colours.hpp"
@@ -27,7 +28,9 @@ std::array<std::string, 3> FarewellLines();
 void ShowFarewell(text::Console& console);
 
 // The interactive program on `console`: the selector, the conversions and the
-// quit question, until the user answers Yes; then the farewell.
-void RunProgramDriver(text::Console& console, selector::SelectorState& state);
+// quit question, until the user answers Yes; then the farewell. `options`
+// hold for every conversion.
+void RunProgramDriver(text::Console& console, selector::SelectorState& state,
+                      const ConversionOptions& options = {});
 
 }  // namespace morvane::app

@@ -38,15 +38,9 @@ struct DirList {
 
   std::size_t EntryCount() const { return entries.size(); }
   DirEntry& At(std::size_t position) { return entries[position - 1]; }
-  const DirEntry& At(std::size_t position) const { return entries[position - 1]; }
-};
-
-// The file to convert next: directory through its last "/", base name, and
-// extension with its dot.
-struct ChosenFile {
-  std::string dir;
-  std::string name;
-  std::string ext;
+  const DirEntry& At(std::size_t position) const {
+    return entries[position - 1];
+  }
 };
 
 // The selector module's state, one instance for the program, with its

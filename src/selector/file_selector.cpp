@@ -65,7 +65,7 @@ void ApplyMove(SelectorState& state, text::Console& console,
 
 // Enter or Space: open the directory under the bar, or make the choice.
 bool OpenOrChoose(SelectorState& state, text::Console& console,
-                  std::string_view mask, ChosenFile& chosen) {
+                  std::string_view mask, std::string& chosen_name) {
   if (state.cursor_index < 1 || state.cursor_index > state.list.EntryCount()) {
     return false;
   }
@@ -81,7 +81,7 @@ bool OpenOrChoose(SelectorState& state, text::Console& console,
     DrawList(state, console);
     return false;
   }
-  HandOutFirstChosenFile(state, chosen);
+  HandOutFirstChosenFile(state, chosen_name);
   return true;
 }
 
@@ -168,11 +168,11 @@ void DrawList(const SelectorState& state, text::Console& console) {
 
 bool HandleSelectorKey(SelectorState& state, text::Console& console,
                        std::string_view mask, ui::KeyCode key,
-                       ChosenFile& chosen) {
+                       std::string& chosen_name) {
   switch (key) {
     case ui::kKeyEnter:
     case ui::kKeySpace:
-      return OpenOrChoose(state, console, mask, chosen);
+      return OpenOrChoose(state, console, mask, chosen_name);
     case ui::kKeyEsc:
       ClearMarks(state);
       state.handed_out_count = 0;
@@ -218,11 +218,11 @@ bool HandleSelectorKey(SelectorState& state, text::Console& console,
 }
 
 void RunFileSelector(SelectorState& state, text::Console& console,
-                     std::string_view mask, ChosenFile& chosen) {
+                     std::string_view mask, std::string& chosen_name) {
   // The selector's own copy: the caller's text need not outlive the
   // directory changes that rescan with it.
   const std::string own_mask(mask);
-  chosen = ChosenFile{};
+  chosen_name.clear();
   state.cursor_index = 1;
   state.top_index = 1;
   state.marked_count = 0;
@@ -239,7 +239,7 @@ void RunFileSelector(SelectorState& state, text::Console& console,
     DrawFrame(state, console);
     DrawList(state, console);
     while (!HandleSelectorKey(state, console, own_mask, ui::WaitKey(console),
-                              chosen)) {
+                              chosen_name)) {
     }
   }
   console.SetBackground(text::kBlack);

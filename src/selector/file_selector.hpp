@@ -16,17 +16,17 @@ inline constexpr int kNameCells = 47;
 // rows 1 to list_rows + 4 of a console whose window is the whole screen. The
 // user moves the bar, marks files and enters directories until Esc (a cancel:
 // state.marked_count is 0) or Enter or Space on a file (a choice:
-// state.marked_count is the number of chosen files and `chosen` describes the
-// first). An empty list returns at once with a cancel and draws nothing. The
-// colours are light grey on black on return.
+// state.marked_count is the number of chosen files and `chosen_name` names
+// the first). An empty list returns at once with a cancel and draws nothing.
+// The colours are light grey on black on return.
 void RunFileSelector(SelectorState& state, text::Console& console,
-                     std::string_view mask, ChosenFile& chosen);
+                     std::string_view mask, std::string& chosen_name);
 
 // One key's effect while the selector runs; true when it ends the selector.
 // Keys the selector does not use change and draw nothing.
 bool HandleSelectorKey(SelectorState& state, text::Console& console,
                        std::string_view mask, ui::KeyCode key,
-                       ChosenFile& chosen);
+                       std::string& chosen_name);
 
 // The frame: the borders, the title row and the empty list rows.
 void DrawFrame(const SelectorState& state, text::Console& console);

@@ -1,25 +1,7 @@
 #include "selector/marked_queue.hpp"
 
-#include <string>
-
-#include "platform/paths.hpp"
-
 namespace morvane::selector {
 namespace {
-
-// The chosen file's directory is the current directory at the moment it is
-// handed out. The "/" goes in without looking at the directory's end, so in
-// the root the path begins "//", which the file system takes as "/".
-void DescribeChosenFile(const DirEntry& entry, ChosenFile& chosen) {
-  const std::string joined = platform::GetCurrentDirectory() + "/" + entry.name;
-  platform::SplitPath(joined, chosen.dir, chosen.name, chosen.ext);
-}
-
-void HandOutNothing(ChosenFile& chosen) {
-  chosen.dir.clear();
-  chosen.name.clear();
-  chosen.ext.clear();
-}
 
 // The position of the first marked entry at or after `from`, or none.
 std::optional<std::size_t> FindMarked(const DirList& list, std::size_t from) {
@@ -31,7 +13,7 @@ std::optional<std::size_t> FindMarked(const DirList& list, std::size_t from) {
 
 }  // namespace
 
-void HandOutFirstChosenFile(SelectorState& state, ChosenFile& chosen) {
+void HandOutFirstChosenFile(SelectorState& state, std::string& chosen_name) {
   state.queue_position.reset();
   const DirList& list = state.list;
   const std::optional<std::size_t> first =
@@ -39,24 +21,24 @@ void HandOutFirstChosenFile(SelectorState& state, ChosenFile& chosen) {
   if (first) {
     state.handed_out_count = 1;
     if (state.marked_count >= 2) state.queue_position = first;
-    DescribeChosenFile(list.At(*first), chosen);
+    chosen_name = list.At(*first).name;
     return;
   }
   // No marks (or a count that no mark backs): the entry under the bar.
   if (state.cursor_index < 1 || state.cursor_index > list.EntryCount()) {
     state.marked_count = 0;
     state.handed_out_count = 0;
-    HandOutNothing(chosen);
+    chosen_name.clear();
     return;
   }
   state.marked_count = 1;
   state.handed_out_count = 1;
-  DescribeChosenFile(list.At(state.cursor_index), chosen);
+  chosen_name = list.At(state.cursor_index).name;
 }
 
-void NextMarkedFile(SelectorState& state, ChosenFile& chosen) {
+void NextMarkedFile(SelectorState& state, std::string& chosen_name) {
   if (!state.queue_position) {
-    HandOutNothing(chosen);
+    chosen_name.clear();
     return;
   }
   const DirList& list = state.list;
@@ -66,14 +48,14 @@ void NextMarkedFile(SelectorState& state, ChosenFile& chosen) {
     // The marks and the count disagree; stop at the list's end rather than
     // walk past it.
     state.queue_position.reset();
-    HandOutNothing(chosen);
+    chosen_name.clear();
     return;
   }
   ++state.handed_out_count;
   state.queue_position = next;
   if (state.handed_out_count >= state.marked_count)
     state.queue_position.reset();
-  DescribeChosenFile(list.At(*next), chosen);
+  chosen_name = list.At(*next).name;
 }
 
 }  // namespace morvane::selector

@@ -1,19 +1,25 @@
 #pragma once
 
+#include <string>
+
 #include "selector/dir_list.hpp"
 
 namespace morvane::selector {
 
+// A chosen file is handed out as its entry's name, byte for byte: a file of
+// the current directory, the one listed. The conversion makes its paths from
+// it; an empty name hands out nothing.
+//
 // The selector's hand-out when the user chooses with Enter or Space on a file
 // entry. Without marks the entry under the bar is the one chosen file
 // (marked_count becomes 1); with marks it is the first marked entry from the
 // head. Either way handed_out_count becomes 1, and the queue holds the handed
 // out entry only while more marked files follow it.
-void HandOutFirstChosenFile(SelectorState& state, ChosenFile& chosen);
+void HandOutFirstChosenFile(SelectorState& state, std::string& chosen_name);
 
-// Hands out the next chosen file after the one last handed out, or three
-// empty strings when none is left. Walking the list from the last position on
+// Hands out the next chosen file after the one last handed out, or an empty
+// name when none is left. Walking the list from the last position on
 // means that handing out all chosen files passes the list once.
-void NextMarkedFile(SelectorState& state, ChosenFile& chosen);
+void NextMarkedFile(SelectorState& state, std::string& chosen_name);
 
 }  // namespace morvane::selector

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "selector/dir_list.hpp"
 #include "support/child_process.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
@@ -70,8 +69,8 @@ std::string RawScreen(const std::string& bytes) {
 
 class ConvertChosenFileTest : public ::testing::Test {
  protected:
-  selector::ChosenFile Chosen(const std::string& name, const std::string& ext) {
-    return {dir_.path() + "/", name, ext};
+  ChosenFile Chosen(const std::string& name, const std::string& ext) {
+    return ChosenFile(dir_.Join(name + ext));
   }
   // Runs one conversion on a console of `rows` rows.
   void Convert(TestConsole& console, std::size_t rows, const std::string& name,
@@ -221,7 +220,7 @@ TEST_F(ConvertChosenFileTest, BadInputTable) {
     dir.Write("PIC.bmp", c.bytes);
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, {dir.path() + "/", "PIC", ".bmp"});
+    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("PIC.bmp")));
     if (c.rejected_count >= 0) {
       EXPECT_EQ(TrimRight(console.Row(22)), kRejected) << c.what;
       EXPECT_EQ(TrimRight(console.Row(23)), std::to_string(c.rejected_count))
@@ -305,7 +304,7 @@ TEST_F(ConvertChosenFileTest, LongPathsAndNamesAreNeverCut) {
   dir_.Write(relative + "/" + name + ".bmp", Bitmap());
   TestConsole console;
   ConvertChosenFile(console.console, 25,
-                    {dir_.Join(relative) + "/", name, ".bmp"});
+                    ChosenFile(dir_.Join(relative + "/" + name + ".bmp")));
   EXPECT_EQ(ReadFile(dir_.Join(relative + "/" + name + ".scr")),
             AsText(ScreenOfPicture(AsymmetricPicture())));
   // The long lines wrap and the window scrolls: the last line sits just
@@ -379,7 +378,7 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
       }
       TestConsole console;
       try {
-        ConvertChosenFile(console.console, 25, {dir.path() + "/", "P", ".BMP"});
+        ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("P.BMP")));
       } catch (const FatalError& error) {
         for (int row = 21; row <= 25; ++row) {
           if (TrimRight(console.Row(row)) == "Succesfully completed.") {

@@ -83,7 +83,7 @@ void ShowSelector(SelectorState& state, TestConsole& t) {
 
 ui::KeyCode Press(SelectorState& state, TestConsole& t, ui::KeyCode key,
                   bool* ended = nullptr) {
-  ChosenFile chosen;
+  std::string chosen;
   const bool done = HandleSelectorKey(state, t.console, "*.bmp", key, chosen);
   if (ended != nullptr) *ended = done;
   return key;
@@ -127,7 +127,7 @@ TEST(FileSelectorLayoutTest, TypicalDirectoryAt25Rows) {
   t.console.WriteText("File : B.BMP");
   SelectorState state = TypicalState();
   t.keys.Add(ui::kKeyEsc);
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
 
   EXPECT_EQ(t.Row(1), kTopBorder);
@@ -170,7 +170,7 @@ TEST(FileSelectorLayoutTest, FiftyRowLayoutUsesRows4To44) {
   TestConsole t(text::kScreenMode50Rows);
   SelectorState state = Numbered(60, 41);
   t.keys.Add({ui::kKeyEnd, ui::kKeyEsc});
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
 
   EXPECT_EQ(t.Row(1), kTopBorder);
@@ -464,12 +464,12 @@ TEST(FileSelectorEmptyTest, EmptyListReturnsAtOnceAndDrawsNothing) {
   TestConsole t;
   t.console.SetBackground(4);
   t.keys.Add(ui::kKeyEnter);
-  ChosenFile chosen{"x/", "y", ".z"};
+  std::string chosen = "y.z";
   RunFileSelector(state, t.console, "*.bmp", chosen);
   EXPECT_EQ(state.marked_count, 0u);
   EXPECT_EQ(t.keys.Waits(), 0);
   EXPECT_EQ(t.console.Screen().Attribute(), 0x07);
-  EXPECT_TRUE(chosen.dir.empty() && chosen.name.empty() && chosen.ext.empty());
+  EXPECT_TRUE(chosen.empty());
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(t.Row(row), std::string(80, ' '));
     EXPECT_EQ(t.AttrMap(row), AttrRun("07", 80));
@@ -513,7 +513,7 @@ TEST(FileSelectorTest, EveryCallStartsAfresh) {
   state.handed_out_count = 2;
   TestConsole t;
   t.keys.Add(ui::kKeyEsc);
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
   EXPECT_EQ(state.cursor_index, 1u);
   EXPECT_EQ(state.top_index, 1u);
@@ -558,12 +558,10 @@ TEST_F(FileSelectorDirTest, EnterOnAFileWithoutMarksChoosesIt) {
   state.list_rows = 16;
   TestConsole t;
   t.keys.Add({ui::kKeyEnd, ui::kKeyEnter});
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
   EXPECT_EQ(state.marked_count, 1u);
-  EXPECT_EQ(chosen.dir, Cwd() + "/");
-  EXPECT_EQ(chosen.name, "B");
-  EXPECT_EQ(chosen.ext, ".BMP");
+  EXPECT_EQ(chosen, "B.BMP");
   EXPECT_EQ(state.handed_out_count, 1u);
   EXPECT_FALSE(state.queue_position.has_value());
   EXPECT_FALSE(state.list.At(state.cursor_index).marked);
@@ -605,12 +603,11 @@ TEST_F(FileSelectorDirTest, EnterWithMarksChoosesTheFirstMarkedFile) {
     state.list_rows = 16;
     TestConsole t;
     for (ui::KeyCode key : c.keys) t.keys.Add(key);
-    ChosenFile chosen;
+    std::string chosen;
     RunFileSelector(state, t.console, "*.bmp", chosen);
     EXPECT_EQ(t.keys.Remaining(), 0u);
     EXPECT_EQ(state.marked_count, c.marked);
-    EXPECT_EQ(chosen.name, c.first);
-    EXPECT_EQ(chosen.dir, Cwd() + "/");
+    EXPECT_EQ(chosen, std::string(c.first) + ".BMP");
     EXPECT_EQ(state.handed_out_count, 1u);
     EXPECT_EQ(state.queue_position.has_value(), c.queue);
     FreeDirList(state);
@@ -627,7 +624,7 @@ TEST_F(FileSelectorDirTest, EnterOnADirectoryWhileFilesAreMarked) {
   TestConsole t;
   // "..", SUB, A.BMP, B.BMP: mark both files, go to SUB and enter it.
   t.keys.Add({ui::kKeyPlus, ui::kKeyDown, ui::kKeyEnter, ui::kKeyEsc});
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
   EXPECT_EQ(Cwd(), (Root() / "SUB").string());
   EXPECT_EQ(state.marked_count, 0u);
@@ -655,7 +652,7 @@ TEST_F(FileSelectorDirTest, TitleShowsNoDigitOfTheOldCount) {
   // ".." and 119 files; the bar is on ".." at the start, and Enter goes up to
   // "..", BIG and 6 files.
   t.keys.Add({ui::kKeyEnter, ui::kKeyEsc});
-  ChosenFile chosen;
+  std::string chosen;
   RunFileSelector(state, t.console, "*.bmp", chosen);
   EXPECT_EQ(t.Text(2, 25, 40), "Items : 8       ");
   EXPECT_EQ(state.list.EntryCount(), 8u);

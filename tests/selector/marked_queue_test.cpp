@@ -47,24 +47,22 @@ SelectorState StateWith(std::initializer_list<DirEntry> entries) {
 
 class MarkedQueueTest : public ::testing::Test {
  protected:
-  static std::string Here() { return fs::current_path().string() + "/"; }
-
-  static void ExpectChosen(const ChosenFile& chosen, const std::string& dir,
-                           const std::string& name, const std::string& ext) {
-    EXPECT_EQ(chosen.dir, dir);
-    EXPECT_EQ(chosen.name, name);
-    EXPECT_EQ(chosen.ext, ext);
+  // A chosen file is handed out as its entry's name; the conversion makes
+  // its paths in the current directory from it (app/chosen_file_test.cpp).
+  static void ExpectChosen(const std::string& chosen,
+                           const std::string& entry_name) {
+    EXPECT_EQ(chosen, entry_name);
   }
-  static void ExpectNothing(const ChosenFile& chosen) {
-    ExpectChosen(chosen, "", "", "");
+  static void ExpectNothing(const std::string& chosen) {
+    ExpectChosen(chosen, "");
   }
   // `name`.bmp is handed out as a queue of one, counted as the one chosen
   // file, and nothing comes after it.
   static void ExpectOnlyFileHandedOut(SelectorState& state,
                                       const std::string& name) {
-    ChosenFile chosen;
+    std::string chosen;
     HandOutFirstChosenFile(state, chosen);
-    ExpectChosen(chosen, Here(), name, ".bmp");
+    ExpectChosen(chosen, name + ".bmp");
     EXPECT_EQ(state.marked_count, 1u);
     EXPECT_EQ(state.handed_out_count, 1u);
     EXPECT_EQ(state.queue_position, std::nullopt);
@@ -85,21 +83,21 @@ TEST_F(MarkedQueueTest, HandsOutTheMarkedFilesInListOrder) {
       StateWith({File("A.BMP", true), File("B.BMP"), File("C.BMP", true),
                  File("D.BMP"), File("E.BMP", true)});
   state.cursor_index = 4;
-  ChosenFile chosen;
+  std::string chosen;
 
   HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, Here(), "A", ".BMP");
+  ExpectChosen(chosen, "A.BMP");
   EXPECT_EQ(state.marked_count, 3u);
   EXPECT_EQ(state.handed_out_count, 1u);
   EXPECT_EQ(state.queue_position, 1u);
 
   NextMarkedFile(state, chosen);
-  ExpectChosen(chosen, Here(), "C", ".BMP");
+  ExpectChosen(chosen, "C.BMP");
   EXPECT_EQ(state.handed_out_count, 2u);
   EXPECT_EQ(state.queue_position, 3u);
 
   NextMarkedFile(state, chosen);
-  ExpectChosen(chosen, Here(), "E", ".BMP");
+  ExpectChosen(chosen, "E.BMP");
   EXPECT_EQ(state.handed_out_count, 3u);
   EXPECT_EQ(state.queue_position, std::nullopt);
 
@@ -132,14 +130,14 @@ TEST_F(MarkedQueueTest, ExactlyOneMarkIsHandedOutWithTheQueueEmpty) {
 TEST_F(MarkedQueueTest, TheLastTwoEntriesStopAtTheEndOfTheList) {
   SelectorState state = StateWith({Directory(".."), File("a.bmp"),
                                    File("b.bmp", true), File("c.bmp", true)});
-  ChosenFile chosen;
+  std::string chosen;
 
   HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, Here(), "b", ".bmp");
+  ExpectChosen(chosen, "b.bmp");
   EXPECT_EQ(state.queue_position, 3u);
 
   NextMarkedFile(state, chosen);
-  ExpectChosen(chosen, Here(), "c", ".bmp");
+  ExpectChosen(chosen, "c.bmp");
   EXPECT_EQ(state.handed_out_count, 2u);
   EXPECT_EQ(state.queue_position, std::nullopt);
 
@@ -147,23 +145,23 @@ TEST_F(MarkedQueueTest, TheLastTwoEntriesStopAtTheEndOfTheList) {
   ExpectNothing(chosen);
 }
 
-// In the root the "/" goes in after the root's own "/": the directory is
-// "//", which names the root just as well.
-TEST_F(MarkedQueueTest, AFileInTheRootGetsADoubledSlash) {
+// In the root the names are handed out as anywhere else; the conversion
+// names such a file "//x.bmp", which names it just as well.
+TEST_F(MarkedQueueTest, AFileInTheRootIsHandedOutByItsName) {
   testing::CurrentDirectory root("/");
   SelectorState state = StateWith({File("x.bmp", true), File("y.BMP", true)});
-  ChosenFile chosen;
+  std::string chosen;
 
   HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, "//", "x", ".bmp");
+  ExpectChosen(chosen, "x.bmp");
   NextMarkedFile(state, chosen);
-  ExpectChosen(chosen, "//", "y", ".BMP");
-  EXPECT_TRUE(fs::equivalent(chosen.dir, "/"));
+  ExpectChosen(chosen, "y.BMP");
 }
 
 // Names come from the entry byte for byte: case, several dots, no dot,
 // bytes that are no UTF-8, "\" and ":" (ordinary in POSIX names), and a
-// name far beyond 255 characters, none of it cut.
+// name far beyond 255 characters, none of it cut. (How the conversion
+// splits them: app/chosen_file_test.cpp.)
 TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
   const std::string long_name = std::string(300, 'n') + ".bmp";
   struct Case {
@@ -183,9 +181,9 @@ TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
     SCOPED_TRACE(c.name);
     SelectorState state = StateWith({File("first.bmp"), File(c.entry_name)});
     state.cursor_index = 2;
-    ChosenFile chosen;
+    std::string chosen;
     HandOutFirstChosenFile(state, chosen);
-    ExpectChosen(chosen, Here(), c.name, c.ext);
+    ExpectChosen(chosen, c.entry_name);
   }
 }
 
@@ -194,9 +192,9 @@ TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
 TEST_F(MarkedQueueTest, ACountWithoutEnoughMarksEndsTheQueue) {
   SelectorState state = StateWith({File("a.bmp", true), File("b.bmp")});
   state.marked_count = 3;
-  ChosenFile chosen;
+  std::string chosen;
   HandOutFirstChosenFile(state, chosen);
-  ExpectChosen(chosen, Here(), "a", ".bmp");
+  ExpectChosen(chosen, "a.bmp");
   ASSERT_EQ(state.queue_position, 1u);
 
   NextMarkedFile(state, chosen);
