@@ -5,23 +5,28 @@
 namespace morvane::app {
 namespace {
 
-// Sixteen bytes handled as one value: GCC and Clang turn this into a single
-// vector load, complement and store on every target, where a byte or word
-// loop would not be vectorized at -O2.
-using Chunk = std::uint64_t __attribute__((vector_size(16)));
-static_assert(kRowBytes % sizeof(Chunk) == 0);
+// A whole 32-byte pixel row handled as one value: GCC and Clang load,
+// complement and store it as one AVX2 register, or as two SSE2 registers
+// where AVX2 is not available.
+using Row = std::uint8_t __attribute__((vector_size(kRowBytes)));
 
-void CopyInverted(const std::uint8_t* from, std::uint8_t* to) {
-  for (std::size_t c = 0; c < kRowBytes; c += sizeof(Chunk)) {
-    Chunk chunk;
-    std::memcpy(&chunk, from + c, sizeof chunk);
-    chunk = ~chunk;
-    std::memcpy(to + c, &chunk, sizeof chunk);
-  }
+[[gnu::always_inline]] inline void CopyInverted(const std::uint8_t* from,
+                                                std::uint8_t* to) {
+  Row row;
+  std::memcpy(&row, from, sizeof row);
+  row = ~row;
+  std::memcpy(to, &row, sizeof row);
 }
 
 }  // namespace
 
+// The default -O2 build targets the x86-64 baseline, SSE2, where a row takes
+// two loads and two stores; the C library's memcpy picks AVX2 at run time,
+// and so does this, through a second version of the function that the
+// loader selects on processors that have it.
+#if defined(__x86_64__) && defined(__ELF__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void ConvertScreen(const SourceImage& source, ScreenImage& screen) {
   // The screen is written front to back, in display-file order: thirds of
   // 64 lines, then the pixel row within a character row, then the character
