@@ -41,7 +41,8 @@ std::string ChosenFile::Beside(std::string_view extension) const {
 }
 
 std::string ChosenFile::Reported(const std::string& opened_path) const {
-  if (reported_dir_.empty() || opened_path.starts_with('/')) {
+  if (reported_dir_.empty() || opened_path.empty() ||
+      opened_path.starts_with('/')) {
     return opened_path;
   }
   return reported_dir_ + opened_path;

@@ -150,9 +150,12 @@ bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
   for (NewFile& new_file : new_files) {
     report.Saving(new_file.extension);
     new_file.file->WriteRecord(new_file.contents);
-    new_file.file->CloseRecordFile();
     text::CheckIo(io);
   }
+  // Put in place only once all are written, so that a write that fails
+  // (a full disk) leaves every old file as it was.
+  for (NewFile& new_file : new_files) new_file.file->CloseRecordFile();
+  text::CheckIo(io);
   report.Completed();
   return true;
 }

@@ -62,10 +62,10 @@ SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image);
 // The steps of one conversion: reads and checks the source, and for an
 // accepted one writes the .scr (and the .tap) beside it, each through a
 // temporary file that replaces the old one only when complete. Every new
-// file is created before the first is written, so a file that cannot be
-// created leaves every old one as it was. True when converted, false when
-// rejected; a failed file operation throws text::FatalError through CheckIo
-// on `io`.
+// file is created and written before the first is put in place, so a file
+// that cannot be created or written leaves every old one as it was. True
+// when converted, false when rejected; a failed file operation throws
+// text::FatalError through CheckIo on `io`.
 bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
                  text::IoStatus& io, ConversionReport& report);
 

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/tape_image.hpp"
 #include "run_morvane.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
@@ -275,6 +277,245 @@ TEST_F(CommandLineTest, ExitStatusesOfTheBinary) {
   const testing::ProgramRun quiet = RunMorvane({"--quiet", good});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out, "");
+}
+
+// --help and --version whose output never arrives, and a usage error whose
+// own message cannot be written: a failed write of standard output is an
+// error, told on standard error.
+TEST_F(CommandLineTest, HelpAndVersionThatCannotBeWrittenFail) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    // Standard output: "full" for /dev/full, "closed" for none.
+    std::string out;
+    int status;
+  };
+  const std::vector<Case> kCases = {
+      {"--help to a full disk", {"--help"}, "full", 1},
+      {"--help closed", {"--help"}, "closed", 1},
+      {"--version to a full disk", {"--version"}, "full", 1},
+      {"--version closed", {"--version"}, "closed", 1},
+      {"--help after options", {"--tap", "--help"}, "full", 1},
+  };
+  for (const Case& c : kCases) {
+    const testing::ProgramRun run = RunMorvane(c.args, [&] {
+      if (c.out == "closed") return close(1) == 0;
+      const int full = open("/dev/full", O_WRONLY);
+      return full >= 0 && dup2(full, 1) == 1;
+    });
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, "morvane: standard output: write error\n") << c.what;
+  }
+  // A usage error keeps its own status when its message is lost too.
+  const testing::ProgramRun usage = RunMorvane({"--bogus"}, [] {
+    const int full = open("/dev/full", O_WRONLY);
+    return full >= 0 && dup2(full, 1) == 1 && dup2(full, 2) == 2;
+  });
+  EXPECT_EQ(usage.status, 2);
+  const testing::ProgramRun bad_value = RunMorvane({"--attributes=256"}, [] {
+    const int full = open("/dev/full", O_WRONLY);
+    return full >= 0 && dup2(full, 2) == 2;
+  });
+  EXPECT_EQ(bad_value.status, 2);
+}
+
+// Bad values and options that make no sense together: one line naming the
+// option and what it takes, status 2, nothing converted.
+TEST_F(CommandLineTest, BadOptionValuesAndConflictsAreUsageErrors) {
+  const std::string file = dir_.Write("f.bmp", Bitmap());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string byte_takes =
+      ": BYTE must be 0 to 255, in decimal or as 0x hex\n";
+  const std::string name_takes =
+      ": TEXT must be 1 to 10 printable ASCII characters\n";
+  const std::string png_conflict =
+      ": it takes screen FILEs and writes only their pictures\n";
+  const std::vector<Case> kCases = {
+      {{"--attributes=256", file}, "morvane: --attributes=256" + byte_takes},
+      {{"--attributes=300", file}, "morvane: --attributes=300" + byte_takes},
+      {{"--attributes=0x", file}, "morvane: --attributes=0x" + byte_takes},
+      {{"--attributes=x", file}, "morvane: --attributes=x" + byte_takes},
+      {{"--attributes=", file}, "morvane: --attributes=" + byte_takes},
+      {{"--attributes=-1", file}, "morvane: --attributes=-1" + byte_takes},
+      {{"--attributes=0x100", file},
+       "morvane: --attributes=0x100" + byte_takes},
+      {{"--attributes=0xg", file}, "morvane: --attributes=0xg" + byte_takes},
+      {{"--attributes= 5", file}, "morvane: --attributes= 5" + byte_takes},
+      {{"--attributes=99999999999999999999", file},
+       "morvane: --attributes=99999999999999999999" + byte_takes},
+      {{"--attributes=256"}, "morvane: --attributes=256" + byte_takes},
+      {{"--tap-name=ABCDEFGHIJK", file},
+       "morvane: --tap-name=ABCDEFGHIJK" + name_takes},
+      {{"--tap-name=", file}, "morvane: --tap-name=" + name_takes},
+      {{"--tap-name=a\tb", file}, "morvane: --tap-name=a\u25CBb" + name_takes},
+      {{"--tap-name=caf\u00E9", file},
+       "morvane: --tap-name=caf\u00E9" + name_takes},
+      {{"--tap-name"}, "morvane: --tap-name needs TEXT" + name_takes},
+      {{"--to-png", "--attributes", file},
+       "morvane: --to-png cannot go with --attributes" + png_conflict},
+      {{"--attributes=7", "--to-png", file},
+       "morvane: --to-png cannot go with --attributes" + png_conflict},
+      {{"--to-png", "--tap", file},
+       "morvane: --to-png cannot go with --tap" + png_conflict},
+      {{"--tap-name=X", "--to-png", file},
+       "morvane: --to-png cannot go with --tap-name" + png_conflict},
+      {{"--to-png"},
+       "morvane: --to-png needs FILE...: the screen files to turn into "
+       "pictures\n"},
+  };
+  for (const Case& c : kCases) {
+    const Result result = RunInProcess(c.args);
+    EXPECT_EQ(result.status, 2) << c.args.front();
+    EXPECT_EQ(result.out, "") << c.args.front();
+    EXPECT_EQ(result.err, c.err) << c.args.front();
+  }
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"f.bmp"});
+}
+
+// BYTE in decimal or 0x hex, and the attribute bytes it gives.
+TEST_F(CommandLineTest, AttributesTakeAByte) {
+  const std::vector<std::pair<std::string, char>> kCases = {
+      {"--attributes", '\x38'},        {"--attributes=0", '\x00'},
+      {"--attributes=255", '\xFF'},    {"--attributes=007", '\x07'},
+      {"--attributes=0x47", '\x47'},   {"--attributes=0XfF", '\xFF'},
+      {"--attributes=0x0038", '\x38'}, {"--attributes=56", '\x38'},
+  };
+  const std::string path = dir_.Write("p.bmp", Bitmap());
+  for (const auto& [option, byte] : kCases) {
+    const Result result = RunInProcess({option, path});
+    EXPECT_EQ(result.status, 0) << option << result.err;
+    EXPECT_EQ(ReadFile(dir_.Join("p.scr")),
+              ExpectedScreen() + std::string(768, byte))
+        << option;
+  }
+}
+
+std::vector<std::uint8_t> FullScreen(char attribute) {
+  const std::string bytes = ExpectedScreen() + std::string(768, attribute);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string Tape(std::string_view name, char attribute) {
+  return AsText(BuildTapeImage(name, FullScreen(attribute)));
+}
+
+// Equal bytes, or where they first differ: a tape's bytes are no message.
+::testing::AssertionResult SameBytes(const std::string& got,
+                                     const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes, " << expected.size()
+         << " expected; first difference at offset " << at;
+}
+
+// --tap writes NAME.tap beside the .scr, with the 6912-byte screen inside
+// whatever the .scr's form, and says so after the .scr.
+TEST_F(CommandLineTest, TapWritesATapeBesideTheScreenFile) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string screen;
+    std::string tape;
+  };
+  const std::vector<Case> kCases = {
+      {{"--tap"}, ExpectedScreen(), Tape("Logo pictu", '\x38')},
+      {{"--tap", "--attributes"},
+       AsText(FullScreen('\x38')),
+       Tape("Logo pictu", '\x38')},
+      {{"--attributes=0x07", "--tap"},
+       AsText(FullScreen('\x07')),
+       Tape("Logo pictu", '\x07')},
+      {{"--tap-name=SCREEN 1"}, ExpectedScreen(), Tape("SCREEN 1", '\x38')},
+      {{"--tap-name", "A"}, ExpectedScreen(), Tape("A", '\x38')},
+      {{"--tap-name=ABCDEFGHIJ", "--attributes=0x0f"},
+       AsText(FullScreen('\x0F')),
+       Tape("ABCDEFGHIJ", '\x0F')},
+  };
+  for (const Case& c : kCases) {
+    TempDir dir;
+    const std::string source = dir.Write("Logo picture.BMP", Bitmap());
+    std::vector<std::string> args = c.options;
+    args.push_back(source);
+    const Result result = RunInProcess(args);
+    EXPECT_EQ(result.status, 0) << c.options.front() << result.err;
+    EXPECT_EQ(result.out, Lines({"File : " + source, "Converting",
+                                 "Saving : " + dir.Join("Logo picture.scr"),
+                                 "Saving : " + dir.Join("Logo picture.tap"),
+                                 "Succesfully completed."}))
+        << c.options.front();
+    EXPECT_TRUE(SameBytes(ReadFile(dir.Join("Logo picture.scr")), c.screen))
+        << c.options.front();
+    EXPECT_TRUE(SameBytes(ReadFile(dir.Join("Logo picture.tap")), c.tape))
+        << c.options.front();
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"Logo picture.BMP", "Logo picture.scr",
+                                        "Logo picture.tap"}));
+  }
+  // A name without printable ASCII: "_" for each character.
+  const std::string odd = dir_.Write("\u65E5\u672C.bmp", Bitmap());
+  EXPECT_EQ(RunInProcess({"--quiet", "--tap", odd}).status, 0);
+  EXPECT_TRUE(
+      SameBytes(ReadFile(dir_.Join("\u65E5\u672C.tap")), Tape("__", '\x38')));
+  // A rejected source gets no tape either.
+  const std::string bad = dir_.Write("bad.bmp", "x");
+  EXPECT_EQ(RunInProcess({"--tap", bad}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Join("bad.tap")));
+}
+
+// A .tap that cannot be written is told like a .scr: its line, the other
+// files go on, no temporary file, and the old files kept: every new file is
+// created before the first is put in place.
+TEST_F(CommandLineTest, ATapeThatCannotBeWrittenIsReportedLikeTheScreen) {
+  const std::string source = dir_.Write("d.bmp", Bitmap());
+  dir_.Write("d.scr", "old screen");
+  dir_.MakeDir("d.tap");
+  const std::string other = dir_.Write("e.bmp", Bitmap());
+  const Result result = RunInProcess({"--tap", source, other});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "morvane: " + dir_.Join("d.tap") + ": Access denied\n");
+  EXPECT_EQ(result.out, Lines({"File : " + source, "File : " + other,
+                               "Converting", "Saving : " + dir_.Join("e.scr"),
+                               "Saving : " + dir_.Join("e.tap"),
+                               "Succesfully completed."}));
+  EXPECT_EQ(ReadFile(dir_.Join("d.scr")), "old screen");
+  EXPECT_TRUE(SameBytes(ReadFile(dir_.Join("e.tap")), Tape("e", '\x38')));
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"d.bmp", "d.scr", "d.tap", "e.bmp",
+                                      "e.scr", "e.tap"}));
+
+  // A file-size limit that the .scr passes and the .tap does not.
+  TempDir limited;
+  const std::string big = limited.Write("big.bmp", Bitmap());
+  limited.Write("big.tap", "old tape");
+  const testing::ProgramRun run = RunMorvane({"--tap", big}, [] {
+    const rlimit limit{6500, 6500};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "morvane: " + limited.Join("big.tap") + ": Disk Full\n");
+  EXPECT_EQ(run.out.find("Succesfully completed."), std::string::npos);
+  EXPECT_EQ(ReadFile(limited.Join("big.tap")), "old tape");
+  EXPECT_EQ(limited.Names(), (std::vector<std::string>{"big.bmp", "big.tap"}))
+      << "the .scr is put in place only with the .tap";
+}
+
+// A source whose tape file would be itself is refused, as for the .scr.
+TEST_F(CommandLineTest, AFileWhoseTapeIsItselfIsRefused) {
+  const std::string tap = dir_.Write("x.tap", Bitmap());
+  const Result result = RunInProcess({"--tap", tap});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "morvane: " + tap +
+                            ": refused: its tape file would be the file "
+                            "itself\n");
+  EXPECT_EQ(ReadFile(tap), Bitmap());
+  // Without --tap it is a source like any other.
+  EXPECT_EQ(RunInProcess({"--quiet", tap}).status, 0);
 }
 
 // Root ignores permission bits, so these run as an unprivileged user.

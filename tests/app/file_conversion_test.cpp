@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/tape_image.hpp"
 #include "support/child_process.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
@@ -394,6 +396,85 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
     if (!c.screen_is_directory && !c.unreadable_source) {
       EXPECT_EQ(ReadFile(dir.Join("P.scr")), old_screen) << c.what;
     }
+  }
+}
+
+// With a tape asked for, the window says what was written, each file on its
+// own line, .scr first, and the completion once after both; the fifth line
+// scrolls the window by one row, so all that was written stays in view, on
+// a terminal of 24 rows too.
+TEST_F(ConvertChosenFileTest, ATapeBesideTheScreenIsShownAfterIt) {
+  for (const std::uint16_t mode :
+       {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
+    const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
+    TestConsole console(mode);
+    dir_.Write("LOGO.BMP", Bitmap());
+    ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
+                      Chosen("LOGO", ".BMP"),
+                      {.attributes = 0x07, .tap = true, .tap_name = ""});
+    EXPECT_EQ(WindowRows(console, rows),
+              (std::vector<std::string>{"Converting", "Saving : LOGO.scr",
+                                        "Saving : LOGO.tap",
+                                        "Succesfully completed.", ""}))
+        << rows << " rows";
+    for (int row = rows - 4; row <= rows; ++row) {
+      EXPECT_EQ(console.AttrMap(row), Repeated("07", 80)) << "row " << row;
+    }
+    const std::string screen = AsText(ScreenOfPicture(AsymmetricPicture()));
+    EXPECT_EQ(ReadFile(dir_.Join("LOGO.scr")),
+              screen + std::string(768, '\x07'));
+    const std::string full = screen + std::string(768, '\x07');
+    EXPECT_EQ(ReadFile(dir_.Join("LOGO.tap")),
+              AsText(BuildTapeImage("LOGO", std::vector<std::uint8_t>(
+                                                full.begin(), full.end()))));
+    EXPECT_EQ(console.keys.Waits(), 0);
+  }
+}
+
+// A .tap that cannot be made is fatal like a .scr: nothing is put in place,
+// no temporary file is left, and the report names the .tap.
+TEST_F(ConvertChosenFileTest, ATapeThatCannotBeMadeIsFatal) {
+  const std::string old_screen(6144, '\x33');
+  dir_.Write("P.BMP", Bitmap());
+  dir_.Write("P.scr", old_screen);
+  dir_.MakeDir("P.tap");
+  TestConsole console;
+  try {
+    ConvertChosenFile(
+        console.console, 25, Chosen("P", ".BMP"),
+        {.attributes = std::nullopt, .tap = true, .tap_name = ""});
+    FAIL() << "no fatal error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), text::kIoAccessDenied);
+    EXPECT_EQ(error.path(), dir_.Join("P.tap"));
+  }
+  EXPECT_EQ(TrimRight(console.Row(21)), "File : P.BMP");
+  EXPECT_EQ(TrimRight(console.Row(22)), "");
+  EXPECT_EQ(ReadFile(dir_.Join("P.scr")), old_screen);
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"P.BMP", "P.scr", "P.tap"}));
+}
+
+// A file chosen in the list is opened by its name in the current directory,
+// however long the directory's path, and a failure is reported by the whole
+// path.
+TEST_F(ConvertChosenFileTest, AFileOfTheCurrentDirectoryIsOpenedByItsName) {
+  dir_.Write("A.BMP", Bitmap());
+  testing::CurrentDirectory here(dir_.path());
+  TestConsole console;
+  ConvertChosenFile(console.console, 25,
+                    ChosenFile::InCurrentDirectory("A.BMP"));
+  EXPECT_EQ(TrimRight(console.Row(23)), "Saving : A.scr");
+  EXPECT_EQ(ReadFile(dir_.Join("A.scr")),
+            AsText(ScreenOfPicture(AsymmetricPicture())));
+  try {
+    ConvertChosenFile(console.console, 25,
+                      ChosenFile::InCurrentDirectory("GONE.BMP"));
+    FAIL() << "no fatal error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.message(), "File not found");
+    EXPECT_EQ(error.path(),
+              std::filesystem::current_path().string() + "/GONE.BMP");
   }
 }
 
