@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/chosen_file.hpp"
-// PENDING-MERGE #include "app/png_conversion.hpp"
+#include "app/png_conversion.hpp"
 #include "app/tape_image.hpp"
 #include "platform/same_file.hpp"
 #include "platform/signals.hpp"
@@ -288,8 +288,7 @@ int RunCommandLine(std::span<const std::string> args, std::ostream& out,
       out << "morvane " MORVANE_VERSION "\n";
       break;
     case Action::kToPng:
-      status =
-          1;  // PENDING-MERGE RunToPng(parsed.files, out, err, parsed.quiet);
+      status = RunToPng(parsed.files, out, err, parsed.quiet);
       break;
     case Action::kConvert:
       for (const std::string& path : parsed.files) {

@@ -505,6 +505,21 @@ TEST_F(CommandLineTest, ATapeThatCannotBeWrittenIsReportedLikeTheScreen) {
       << "the .scr is put in place only with the .tap";
 }
 
+// --to-png hands its FILEs to the picture conversion, --quiet too.
+TEST_F(CommandLineTest, ToPngTurnsScreenFilesIntoPictures) {
+  const std::string scr = dir_.Write("LOGO.scr", ExpectedScreen());
+  const std::string bad = dir_.Write("short.scr", "x");
+  const Result result = RunInProcess({"--to-png", scr});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, Lines({"File : " + scr, "Saving : " + scr + ".png",
+                               "Succesfully completed."}));
+  EXPECT_EQ(ReadFile(dir_.Join("LOGO.scr.png")).substr(1, 3), "PNG");
+  const Result quiet = RunInProcess({"--quiet", "--to-png", bad, scr});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_NE(quiet.err.find(bad), std::string::npos) << quiet.err;
+}
+
 // A source whose tape file would be itself is refused, as for the .scr.
 TEST_F(CommandLineTest, AFileWhoseTapeIsItselfIsRefused) {
   const std::string tap = dir_.Write("x.tap", Bitmap());
