@@ -555,6 +555,22 @@ TEST_F(CommandLineTest, ReadOnlyScreenFileIsAccessDeniedAndUntouched) {
                                                     "q.scr", "secret.bmp"}));
 }
 
+// A read-only .tap is refused like a read-only .scr, before anything is put
+// in place: the old .scr and .tap stay as they were.
+TEST_F(CommandLineTest, ReadOnlyTapeFileIsAccessDeniedAndKeepsBoth) {
+  const std::string source = dir_.Write("p.bmp", Bitmap());
+  dir_.Write("p.scr", "old screen");
+  const std::string tape = dir_.Write("p.tap", "old tape", 0444);
+  dir_.GiveTo(testing::kNobodyUid, testing::kNobodyGid);
+  const testing::ProgramRun run = RunMorvane({"--tap", source}, BecomeNobody);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "morvane: " + tape + ": Access denied\n");
+  EXPECT_EQ(ReadFile(dir_.Join("p.scr")), "old screen");
+  EXPECT_EQ(ReadFile(tape), "old tape");
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"p.bmp", "p.scr", "p.tap"}));
+}
+
 TEST_F(CommandLineTest, ADirectoryWhereTheScreenFileWouldGo) {
   const std::string source = dir_.Write("d.bmp", Bitmap());
   dir_.MakeDir("d.scr");
