@@ -18,10 +18,43 @@ std::atomic<bool> suspend_pending{false};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// SIGPIPE too: by default it kills the program at a write to a closed pipe
+// Every signal that anyone may send and whose default action ends the
+// process without a core dump ends the program as Ctrl+C does, with the
+// terminal restored and no temporary file left: by default each of them would
+// kill it with the terminal raw and a new .scr half-written. SIGPIPE too: by
+// default it kills the program at a write to a closed pipe
 // (`morvane *.bmp | head`), which can come while a new .scr is only a
-// temporary file. Caught, the write fails and the program ends cleanly.
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// temporary file; caught, the write fails and the program ends cleanly.
+// SIGXFSZ is ignored instead (see InstallSignalHandlers), and the signals
+// that dump core (SIGQUIT, SIGSEGV, ...) are the terminal's crash restore's.
+// SIGPOLL only where it is a name of its own for SIGIO's terminating default;
+// BSD's SIGIO is ignored by default and stays so.
+constexpr int kNamedExitSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,    SIGPIPE, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Calls `action` with each exit signal: the named ones and the real-time
+// signals, whose range is only known at run time.
+template <typename Action>
+void ForEachExitSignal(Action action) {
+  for (int signal_number : kNamedExitSignals) action(signal_number);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    action(signal_number);
+  }
+#endif
+}
 
 void OnExitSignal(int signal_number) {
   // The first exit signal is the one the program reports and exits with.
@@ -37,7 +70,8 @@ void OnSuspend(int) { suspend_pending.store(true); }
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : kExitSignals) sigaddset(&set, signal_number);
+  ForEachExitSignal(
+      [&set](int signal_number) { sigaddset(&set, signal_number); });
   sigaddset(&set, SIGWINCH);
   sigaddset(&set, SIGTSTP);
   return set;
@@ -68,11 +102,13 @@ ExitRequested::ExitRequested(int signal_number)
       signal_number_(signal_number) {}
 
 void InstallSignalHandlers() {
-  for (int signal_number : kExitSignals) {
+  ForEachExitSignal([](int signal_number) {
     // A signal ignored at start (nohup, a background job) stays ignored, as
-    // the user asked for. No SA_RESTART: a blocking call must wake up.
+    // the user asked for. No SA_RESTART: a blocking call must wake up. A
+    // signal that cannot be caught here (one a debugger such as Valgrind
+    // keeps for itself) keeps its action.
     if (!IsIgnored(signal_number)) Install(signal_number, OnExitSignal, 0);
-  }
+  });
   Install(SIGWINCH, OnResize, SA_RESTART);
   signal(SIGXFSZ, SIG_IGN);
 }
@@ -132,7 +168,9 @@ WaitResult WaitForInputOrSignal(int fd) {
   sigset_t old;
   pthread_sigmask(SIG_BLOCK, &handled, &old);
   sigset_t during_wait = old;
-  for (int signal_number : kExitSignals) sigdelset(&during_wait, signal_number);
+  ForEachExitSignal([&during_wait](int signal_number) {
+    sigdelset(&during_wait, signal_number);
+  });
   sigdelset(&during_wait, SIGWINCH);
   sigdelset(&during_wait, SIGTSTP);
 

@@ -59,7 +59,8 @@ class ConversionSignalsTest : public ::testing::Test {
 // next key wait, after every marked file was converted. The next file's run
 // now ends the program before it starts.
 TEST_F(ConversionSignalsTest, AnExitSignalEndsTheProgramBeforeTheNextFile) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
     SCOPED_TRACE(signal_number);
     platform::ResetSignalState();
     std::raise(signal_number);

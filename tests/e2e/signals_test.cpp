@@ -1,6 +1,7 @@
 // Signals end to end: the real binary in a pseudo-terminal read by libvterm.
-// Ctrl+C, SIGTERM and SIGHUP end the program at once, wherever it is, with
-// the terminal restored, exit status 128 + the signal and no partial file;
+// Ctrl+C, SIGTERM, SIGHUP and the other terminating signals end the program
+// at once, wherever it is, with the terminal restored, exit status 128 + the
+// signal and no partial file;
 // Ctrl+Z hands the terminal back while the program is stopped.
 //
 // A batch of conversions is quick, so the tests that signal one stop the
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,11 +32,29 @@ constexpr int kBatchSize = 1000;
 constexpr std::chrono::seconds kBatchTimeout{120};
 
 struct ExitSignal {
-  const char* name;
+  std::string name;
   int number;
 };
-constexpr ExitSignal kExitSignals[] = {
-    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// Ctrl+C, kill's default and a closed terminal, and every other signal whose
+// default action ends the process without a core dump.
+//
+// Fault: only the first three were caught; SIGUSR1, SIGALRM, SIGXCPU (a CPU
+// time limit) and the rest killed the program with the alternate screen on,
+// the cursor hidden and the terminal raw, and in the middle of a batch left a
+// temporary .scr behind.
+std::vector<ExitSignal> ExitSignals() {
+  std::vector<ExitSignal> signals = {
+      {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
+      {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU},
+      {"SIGPOLL", SIGPOLL},     {"SIGPWR", SIGPWR},   {"SIGSTKFLT", SIGSTKFLT},
+  };
+  signals.push_back({"SIGRTMIN", SIGRTMIN});
+  signals.push_back({"SIGRTMIN+1", SIGRTMIN + 1});
+  signals.push_back({"SIGRTMAX", SIGRTMAX});
+  return signals;
+}
 
 // A source that is rejected (one byte short), with an old screen file of its
 // name that must keep its content.
@@ -133,7 +151,7 @@ void ExpectEndedBy(PtySession& session, int signal_number) {
 }
 
 TEST(SignalsTest, ExitSignalsWhileTheSelectorWaits) {
-  for (const ExitSignal& signal : kExitSignals) {
+  for (const ExitSignal& signal : ExitSignals()) {
     SCOPED_TRACE(signal.name);
     TempDir dir;
     dir.Write("pic.bmp", MakeSampleBitmap(1));
@@ -148,7 +166,7 @@ TEST(SignalsTest, ExitSignalsWhileTheSelectorWaits) {
 }
 
 TEST(SignalsTest, ExitSignalsWhilePressAnyKeyWaits) {
-  for (const ExitSignal& signal : kExitSignals) {
+  for (const ExitSignal& signal : ExitSignals()) {
     SCOPED_TRACE(signal.name);
     TempDir dir;
     PutRejectedSource(dir);
@@ -167,7 +185,7 @@ TEST(SignalsTest, ExitSignalsWhilePressAnyKeyWaits) {
 // an exit signal was noticed only at the selector's next key wait, after the
 // whole batch. The program now ends before the next file.
 TEST(SignalsTest, ExitSignalsDuringAnInteractiveBatch) {
-  for (const ExitSignal& signal : kExitSignals) {
+  for (const ExitSignal& signal : ExitSignals()) {
     SCOPED_TRACE(signal.name);
     TempDir dir;
     PutBatch(dir);
@@ -187,8 +205,7 @@ TEST(SignalsTest, ExitSignalsDuringAnInteractiveBatch) {
 // On the command line SIGPIPE too: standard output may be a pipe whose
 // reader has gone.
 TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
-  std::vector<ExitSignal> signals(std::begin(kExitSignals),
-                                  std::end(kExitSignals));
+  std::vector<ExitSignal> signals = ExitSignals();
   signals.push_back({"SIGPIPE", SIGPIPE});
   for (const ExitSignal& signal : signals) {
     SCOPED_TRACE(signal.name);

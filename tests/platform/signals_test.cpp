@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -36,12 +37,21 @@ int RunInChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Fault: only SIGINT, SIGTERM, SIGHUP and SIGPIPE were caught; every other
+// signal whose default action ends the process killed it on the spot.
 TEST_F(SignalsTest, EachExitSignalIsRecordedAndThrownWithItsExitStatus) {
-  const struct {
+  struct Case {
     int signal_number;
     int exit_status;
-  } kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-  for (const auto& c : kCases) {
+  };
+  std::vector<Case> cases = {
+      {SIGINT, 130},    {SIGTERM, 143}, {SIGHUP, 129},  {SIGPIPE, 141},
+      {SIGUSR1, 138},   {SIGUSR2, 140}, {SIGALRM, 142}, {SIGVTALRM, 154},
+      {SIGPROF, 155},   {SIGXCPU, 152}, {SIGPOLL, 157}, {SIGPWR, 158},
+      {SIGSTKFLT, 144},
+  };
+  for (int rt = SIGRTMIN; rt <= SIGRTMAX; ++rt) cases.push_back({rt, 128 + rt});
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
     ResetSignalState();
     EXPECT_NO_THROW(ThrowIfExitRequested());
@@ -90,13 +100,35 @@ TEST_F(SignalsTest, FileSizeLimitGivesEfbigInsteadOfKillingTheProcess) {
   EXPECT_EQ(status, 0);
 }
 
+// A file-size limit is an error of the write, not an exit; the signals that
+// dump core are left to the terminal's crash restore and their own action.
+TEST_F(SignalsTest, OnlyTerminatingSignalsAreExitSignals) {
+  for (const int signal_number : {SIGXFSZ, SIGCHLD, SIGURG, SIGWINCH}) {
+    SCOPED_TRACE(signal_number);
+    ResetSignalState();
+    raise(signal_number);
+    EXPECT_EQ(PendingExitSignal(), 0);
+  }
+  const auto handler = [](int signal_number) {
+    struct sigaction action {};
+    sigaction(signal_number, nullptr, &action);
+    return action.sa_handler;
+  };
+  for (const int signal_number : {SIGQUIT, SIGSEGV, SIGABRT, SIGSYS}) {
+    SCOPED_TRACE(signal_number);
+    EXPECT_NE(handler(signal_number), handler(SIGTERM));
+  }
+}
+
 TEST_F(SignalsTest, AnExitSignalIgnoredAtStartStaysIgnored) {
   // nohup starts a program with SIGHUP ignored; that choice is the user's.
   const int status = RunInChild([] {
     ResetSignalState();
     signal(SIGHUP, SIG_IGN);
+    signal(SIGUSR1, SIG_IGN);
     InstallSignalHandlers();
     raise(SIGHUP);
+    raise(SIGUSR1);
     return PendingExitSignal();
   });
   EXPECT_EQ(status, 0);
