@@ -39,6 +39,9 @@ int RunInteractiveFromMain(const morvane::app::ConversionOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a file on a closed standard descriptor
+  // would receive the program's output.
+  morvane::platform::OpenClosedStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Options without a FILE are in force for every conversion of the
   // interactive program; everything else is the command line's.

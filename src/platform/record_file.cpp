@@ -31,6 +31,20 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// A record file never takes the number of standard input, output or error,
+// even while one of them is closed: a buffered stream flushed to that number
+// would write into the file (a closed standard output put the progress lines
+// into a .scr). Gives the file's descriptor above them, or -1 with errno
+// set (a failed open's -1 passes through); `fd` is closed when it is moved.
+int AboveStandardDescriptors(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return moved;
+}
+
 // Flushes the directory entry of a renamed file to disk. Some file systems
 // cannot sync a directory; the file's data is already on disk then, so this
 // stays best effort.
@@ -67,8 +81,8 @@ void RecordFile::OpenRecordFile(std::size_t record_size) {
   Discard();
   // Non-blocking, so that a FIFO or a device under a picture's name cannot
   // hang the program; it makes no difference for regular files.
-  const int fd =
-      open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = AboveStandardDescriptors(
+      open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd < 0) {
     io_.FailFromErrno(errno, path_);
     return;
@@ -123,9 +137,16 @@ void RecordFile::CreateRecordFile(std::size_t record_size) {
       dir + "." + path_.substr(name_start, kTemporaryNameKept) + ".XXXXXX";
   std::vector<char> name_buffer(temporary.begin(), temporary.end());
   name_buffer.push_back('\0');
-  const int fd = mkostemp(name_buffer.data(), O_CLOEXEC);
-  if (fd < 0) {
+  const int created = mkostemp(name_buffer.data(), O_CLOEXEC);
+  if (created < 0) {
     io_.FailFromErrno(errno, path_);
+    return;
+  }
+  const int fd = AboveStandardDescriptors(created);
+  if (fd < 0) {
+    const int error = errno;
+    unlink(name_buffer.data());
+    io_.FailFromErrno(error, path_);
     return;
   }
   fd_ = fd;
