@@ -107,9 +107,7 @@ void RecordFile::CreateRecordFile(std::size_t record_size) {
   // rename could not do or should not do.
   mode_t mode = NewFileMode();
   struct stat target {};
-  bool target_exists = false;
   if (stat(path_.c_str(), &target) == 0) {
-    target_exists = true;
     if (S_ISDIR(target.st_mode)) {
       io_.FailFromErrno(EISDIR, path_);
       return;
@@ -120,11 +118,18 @@ void RecordFile::CreateRecordFile(std::size_t record_size) {
       io_.FailFromErrno(errno, path_);
       return;
     }
-    mode = target.st_mode & 0777;
   } else if (errno != ENOENT) {
     io_.FailFromErrno(errno, path_);
     return;
   }
+  // The rename replaces the name itself: a link, not what it leads to. So
+  // only a regular file under the name passes its mode and owner on; a link,
+  // a socket or a device says nothing about what the new file should be
+  // (a link to /dev/null would make it writable by everyone).
+  struct stat replaced {};
+  const bool replaces_regular_file =
+      lstat(path_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  if (replaces_regular_file) mode = replaced.st_mode & 0777;
 
   const std::size_t name_start = LastSlash(path_);
   const std::string dir = path_.substr(0, name_start);
@@ -158,12 +163,12 @@ void RecordFile::CreateRecordFile(std::size_t record_size) {
     Fail(errno);
     return;
   }
-  if (target_exists) {
+  if (replaces_regular_file) {
     // Root replacing another user's file hands it back to that user; for
     // anyone else this is not permitted and the new file stays their own.
-    if (fchown(fd_, target.st_uid, target.st_gid) != 0) {
+    if (fchown(fd_, replaced.st_uid, replaced.st_gid) != 0) {
       [[maybe_unused]] const int ignored =
-          fchown(fd_, static_cast<uid_t>(-1), target.st_gid);
+          fchown(fd_, static_cast<uid_t>(-1), replaced.st_gid);
     }
   }
 }

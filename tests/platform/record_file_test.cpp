@@ -5,11 +5,14 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -457,6 +460,115 @@ TEST_F(RecordFileTest, HandsAReplacedFileBackToItsOwner) {
   EXPECT_EQ(st.st_uid, kNobodyUid);
   EXPECT_EQ(st.st_gid, kNobodyGid);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Fault: with standard output closed, the temporary file took descriptor 1
+// and the standard output's buffer was flushed into it. A record file keeps
+// off the standard descriptors even while they are closed.
+TEST_F(RecordFileTest, NeverTakesAStandardDescriptor) {
+  const std::string source =
+      temp_.Write("pic.bmp", std::string(kSourceSize, 'b'));
+  const std::string screen = temp_.Join("pic.scr");
+  const int status = RunInChild([&] {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    text::IoStatus io;
+    RecordFile opened(io);
+    opened.AssignFileName(source);
+    opened.OpenRecordFile(kSourceSize);
+    RecordFile created(io);
+    created.AssignFileName(screen);
+    created.CreateRecordFile(kScreenSize);
+    if (io.Pending() || !opened.IsOpen() || !created.IsOpen()) return 1;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (fcntl(fd, F_GETFD) != -1) return 10 + fd;
+    }
+    created.WriteRecord(Bytes(kScreenSize));
+    created.CloseRecordFile();
+    return io.Pending() ? 2 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(screen), AsString(Bytes(kScreenSize)));
+  EXPECT_EQ(temp_.Names(), (std::vector<std::string>{"pic.bmp", "pic.scr"}));
+}
+
+// Fault: a target that was no regular file gave the new file the mode (and,
+// for root, the owner) of whatever it led to: a link to /dev/null made a new
+// file of mode 0666, a socket one of 0755, and a link to another user's file
+// handed the new file to that user. The link itself is replaced, never
+// written through; only a regular file that is replaced passes its mode and
+// owner on, anything else gives a new file's mode.
+TEST_F(RecordFileTest, OnlyAReplacedRegularFileGivesItsModeAndOwner) {
+  const bool root = geteuid() == 0;
+  const uid_t other_uid = root ? kNobodyUid : geteuid();
+  const gid_t other_gid = root ? kNobodyGid : getegid();
+  const struct {
+    const char* name;
+    // Puts the target in place at `path` and gives it.
+    std::function<void(const TempDir& dir, const std::string& path)> prepare;
+    mode_t mode;
+    bool owner_kept;  // the new file is the other user's
+  } kCases[] = {
+      {"link to a device of mode 0666",
+       [](const TempDir&, const std::string& path) {
+         ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+       },
+       0644, false},
+      {"socket",
+       [](const TempDir&, const std::string& path) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(
+             bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+             0);
+         close(fd);
+         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+       },
+       0644, false},
+      {"link to another user's file of mode 0640",
+       [other_uid, other_gid](const TempDir& dir, const std::string& path) {
+         const std::string target = dir.Write("target", "old", 0640);
+         ASSERT_EQ(chown(target.c_str(), other_uid, other_gid), 0);
+         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+       },
+       0644, false},
+      {"another user's regular file of mode 0640",
+       [other_uid, other_gid](const TempDir& dir, const std::string& path) {
+         dir.Write("n.scr", "old", 0640);
+         ASSERT_EQ(chown(path.c_str(), other_uid, other_gid), 0);
+       },
+       0640, true},
+  };
+  const mode_t old_mask = umask(022);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.Join("n.scr");
+    c.prepare(dir, path);
+    if (::testing::Test::HasFatalFailure()) break;
+    text::IoStatus io;
+    RecordFile file(io);
+    WriteScreenFile(file, path);
+    ASSERT_FALSE(io.Pending()) << io.Code();
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, c.owner_kept ? other_uid : geteuid());
+    EXPECT_EQ(st.st_gid, c.owner_kept ? other_gid : getegid());
+    EXPECT_EQ(ReadFile(path), AsString(Bytes(kScreenSize)));
+    // Whatever a link led to is untouched.
+    if (const std::string target = dir.Join("target");
+        access(target.c_str(), F_OK) == 0) {
+      EXPECT_EQ(ReadFile(target), "old");
+    }
+  }
+  umask(old_mask);
 }
 
 }  // namespace
