@@ -1,10 +1,10 @@
 #include "app/interactive.hpp"
 
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "app/escaped_exception.hpp"
 #include "app/program_driver.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
@@ -81,12 +81,15 @@ int RunInteractive(const ConversionOptions& options) {
   } catch (const text::FatalError& error) {
     terminal->Close();
     return ReportFatal(error.address(), error.message(), error.path());
-  } catch (const std::bad_alloc&) {
-    terminal->Close();
-    return ReportFatal(0, "Out of memory", {});
   } catch (const platform::ExitRequested& exit) {
     terminal->Close();
     return exit.exit_status();
+  } catch (...) {
+    // Exhausted memory, or an exception that is not the program's own:
+    // without this it would end the program with no report and no unwinding,
+    // leaving the terminal raw and a temporary file behind.
+    terminal->Close();
+    return ReportEscapedException();
   }
   PrintFarewell();
   return 0;

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/escaped_exception.hpp"
 #include "app/interactive.hpp"
+#include "platform/allocation_failure.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
-#include "text/io_status.hpp"
 
 namespace {
 
@@ -21,18 +22,11 @@ int RunCommandLineFromMain(const std::vector<std::string>& args) {
     std::cout.flush();
     std::cerr << "morvane: Out of memory\n";
     return morvane::app::kExitNotAllConverted;
-  }
-}
-
-int RunInteractiveFromMain(const morvane::app::ConversionOptions& options) {
-  try {
-    return morvane::app::RunInteractive(options);
-  } catch (const std::bad_alloc&) {
-    // The interactive program reports exhausted memory itself; this is the
-    // last resort should it escape.
-    morvane::platform::WriteStandardOutput(
-        morvane::text::FatalReport(0, "Out of memory"));
-    return morvane::text::kFatalExitStatus;
+  } catch (...) {
+    // An exception that is not the program's own; the unwinding has removed
+    // the temporary file of the conversion it came out of.
+    std::cout.flush();
+    return morvane::app::ReportEscapedException();
   }
 }
 
@@ -42,13 +36,22 @@ int main(int argc, char** argv) {
   // Before anything opens a file: a file on a closed standard descriptor
   // would receive the program's output.
   morvane::platform::OpenClosedStandardDescriptors();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  // Options without a FILE are in force for every conversion of the
-  // interactive program; everything else is the command line's.
-  const morvane::app::ProgramArguments parsed =
-      morvane::app::ParseArguments(args);
-  if (parsed.action == morvane::app::ProgramArguments::Action::kInteractive) {
-    return RunInteractiveFromMain(parsed.conversion);
+  morvane::platform::NoteAllocationFailures();
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Options without a FILE are in force for every conversion of the
+    // interactive program; everything else is the command line's.
+    const morvane::app::ProgramArguments parsed =
+        morvane::app::ParseArguments(args);
+    if (parsed.action == morvane::app::ProgramArguments::Action::kInteractive) {
+      return morvane::app::RunInteractive(parsed.conversion);
+    }
+    return RunCommandLineFromMain(args);
+  } catch (const morvane::platform::ExitRequested& exit) {
+    return exit.exit_status();
+  } catch (...) {
+    // Both modes report what reaches their top themselves; this is the last
+    // resort for what comes before or after them.
+    return morvane::app::ReportEscapedException();
   }
-  return RunCommandLineFromMain(args);
 }
