@@ -15,9 +15,11 @@ namespace morvane::platform {
 //
 // An opened file is read only. A created file is written to a temporary file
 // in the target's directory and renamed over the target only when
-// CloseRecordFile completes; an existing target keeps its permissions, and on
-// any failure, or when the object is destroyed before, the temporary file is
-// removed and the target stays as it was.
+// CloseRecordFile completes; an existing regular file at the target keeps its
+// permissions and owner (a link or other special file is replaced, never
+// written through, and passes nothing on), and on any failure, or when the
+// object is destroyed before, the temporary file is removed and the target
+// stays as it was.
 class RecordFile {
  public:
   explicit RecordFile(text::IoStatus& io);

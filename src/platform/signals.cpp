@@ -18,17 +18,19 @@ std::atomic<bool> suspend_pending{false};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Every signal that anyone may send and whose default action ends the
-// process without a core dump ends the program as Ctrl+C does, with the
-// terminal restored and no temporary file left: by default each of them would
-// kill it with the terminal raw and a new .scr half-written. SIGPIPE too: by
-// default it kills the program at a write to a closed pipe
-// (`morvane *.bmp | head`), which can come while a new .scr is only a
-// temporary file; caught, the write fails and the program ends cleanly.
-// SIGXFSZ is ignored instead (see InstallSignalHandlers), and the signals
-// that dump core (SIGQUIT, SIGSEGV, ...) are the terminal's crash restore's.
-// SIGPOLL only where it is a name of its own for SIGIO's terminating default;
-// BSD's SIGIO is ignored by default and stays so.
+// Every signal that by default ends the process and does not report a fault
+// of the program's own ends it as Ctrl+C does, with the terminal restored and
+// no temporary file left: by default each of them would kill it with the
+// terminal raw and a new .scr half-written. That is kill's SIGTERM, a closed
+// terminal's SIGHUP, the user signals, the timers, a CPU time limit's SIGXCPU
+// and the rest below. SIGPIPE too: by default it kills the program at a write
+// to a closed pipe (`morvane *.bmp | head`), which can come while a new .scr
+// is only a temporary file; caught, the write fails and the program ends
+// cleanly. SIGXFSZ is ignored instead (see InstallSignalHandlers), and the
+// signals of a fault (SIGSEGV, SIGABRT, ..., and SIGQUIT, which asks for a
+// core dump) are left to the terminal's crash restore. SIGPOLL only where it
+// is a name of its own for SIGIO's terminating default; BSD's SIGIO is
+// ignored by default and stays so.
 constexpr int kNamedExitSignals[] = {
     SIGINT,    SIGTERM, SIGHUP,    SIGPIPE, SIGUSR1,
     SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,

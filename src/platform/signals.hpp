@@ -6,8 +6,8 @@ namespace morvane::platform {
 
 // Thrown where the program notices an exit signal (Ctrl+C, SIGTERM, SIGHUP,
 // SIGPIPE when standard output is a pipe whose reader has gone, and every
-// other signal whose default action would end the process without a core
-// dump: SIGUSR1, SIGALRM, SIGXCPU, the real-time signals, ...):
+// other signal that by default ends the process without reporting a fault in
+// it: SIGUSR1, SIGALRM, SIGXCPU, the real-time signals, ...):
 // the stack unwinds, every resource is released (temporary files removed,
 // the terminal restored) and main exits with 128 + the signal number.
 class ExitRequested : public std::runtime_error {

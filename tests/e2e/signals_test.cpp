@@ -36,8 +36,8 @@ struct ExitSignal {
   int number;
 };
 
-// Ctrl+C, kill's default and a closed terminal, and every other signal whose
-// default action ends the process without a core dump.
+// Ctrl+C, kill's default and a closed terminal, and every other signal that
+// by default ends the process without reporting a fault in it.
 //
 // Fault: only the first three were caught; SIGUSR1, SIGALRM, SIGXCPU (a CPU
 // time limit) and the rest killed the program with the alternate screen on,
