@@ -29,9 +29,11 @@ using ::testing::Not;
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 // The program starts in well under this; the listing of kBigEntries long
-// names needs about twice as much.
+// names needs three times as much on its first reading of the directory, so
+// that it is an allocation of the program's that fails, not the C library's
+// opening of the directory for a second reading.
 constexpr const char* kAddressSpace = "--as=16000000";
-constexpr int kBigEntries = 30000;
+constexpr int kBigEntries = 60000;
 
 // Fault: the report for exhausted memory gave the address 0x00000000, where
 // every other report gives the code address of the failure. It now gives
