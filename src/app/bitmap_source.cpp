@@ -44,39 +44,56 @@ std::uint32_t Luminance(std::span<const std::uint8_t> entry) {
 
 struct BitmapLayout {
   std::size_t pixel_offset = 0;
+  std::uint32_t info_size = 0;
   bool top_down = false;
   bool dark_is_index_one = false;
+  // Set when the header is refused; the rest is then meaningless.
+  HeaderFault fault = HeaderFault::kNone;
+  std::int64_t fault_value = 0;
 };
 
-std::optional<BitmapLayout> ReadBitmapLayout(
-    std::span<const std::uint8_t> bytes) {
+BitmapLayout Refused(HeaderFault fault, std::int64_t value = 0) {
+  BitmapLayout layout;
+  layout.fault = fault;
+  layout.fault_value = value;
+  return layout;
+}
+
+BitmapLayout ReadBitmapLayout(std::span<const std::uint8_t> bytes) {
   const auto pixel_offset = ReadU32(bytes, 10);
   const auto info_size = ReadU32(bytes, kFileHeaderSize);
-  if (!pixel_offset || !info_size || !IsKnownInfoHeaderSize(*info_size)) {
-    return std::nullopt;
+  if (!pixel_offset || !info_size) return Refused(HeaderFault::kHeadersPastEnd);
+  if (!IsKnownInfoHeaderSize(*info_size)) {
+    return Refused(HeaderFault::kInfoHeaderSize, *info_size);
   }
   const std::size_t headers_end = kFileHeaderSize + *info_size;
-  if (headers_end > bytes.size()) return std::nullopt;
+  if (headers_end > bytes.size()) return Refused(HeaderFault::kHeadersPastEnd);
 
   const auto width = ReadI32(bytes, 18);
   const auto height = ReadI32(bytes, 22);
   const auto bits_per_pixel = ReadU16(bytes, 28);
   const auto compression = ReadU32(bytes, 30);
   if (!width || !height || !bits_per_pixel || !compression) {
-    return std::nullopt;
+    return Refused(HeaderFault::kHeadersPastEnd);
   }
-  if (*width != 256 || (*height != 192 && *height != -192) ||
-      *bits_per_pixel != 1 || *compression != 0) {
-    return std::nullopt;
+  if (*width != 256) return Refused(HeaderFault::kWidth, *width);
+  if (*height != 192 && *height != -192) {
+    return Refused(HeaderFault::kHeight, *height);
   }
+  if (*bits_per_pixel != 1) {
+    return Refused(HeaderFault::kBitsPerPixel, *bits_per_pixel);
+  }
+  if (*compression != 0)
+    return Refused(HeaderFault::kCompression, *compression);
   // The pixel data may not overlap the headers and must be wholly inside.
   if (*pixel_offset < headers_end || *pixel_offset > bytes.size() ||
       bytes.size() - *pixel_offset < kPixelBytes) {
-    return std::nullopt;
+    return Refused(HeaderFault::kPixelData, *pixel_offset);
   }
 
   BitmapLayout layout;
   layout.pixel_offset = *pixel_offset;
+  layout.info_size = *info_size;
   layout.top_down = *height < 0;
   // Without a whole two-entry table before the pixels, index 0 stays ink.
   if (*pixel_offset - headers_end >= 2 * kColourEntrySize) {
@@ -113,28 +130,31 @@ SourceCheck PrepareSource(std::uint64_t length,
     return check;
   }
 
-  const std::optional<BitmapLayout> layout = ReadBitmapLayout(bytes);
-  if (!layout) {
+  const BitmapLayout layout = ReadBitmapLayout(bytes);
+  if (layout.fault != HeaderFault::kNone) {
     check.kind = SourceKind::kNotABitmap;
+    check.fault = layout.fault;
+    check.fault_value = layout.fault_value;
     return check;
   }
 
   std::copy_n(bytes.begin(), kPixelDataOffset, image.begin());
-  const std::uint8_t flip = layout->dark_is_index_one ? 0xFF : 0x00;
+  const std::uint8_t flip = layout.dark_is_index_one ? 0xFF : 0x00;
   for (std::size_t row = 0; row < kPictureLines; ++row) {
     // ConvertScreen takes the first stored row as the bottom line.
     const std::size_t file_row =
-        layout->top_down ? kPictureLines - 1 - row : row;
+        layout.top_down ? kPictureLines - 1 - row : row;
     const std::uint8_t* from =
-        bytes.data() + layout->pixel_offset + file_row * kRowBytes;
+        bytes.data() + layout.pixel_offset + file_row * kRowBytes;
     std::uint8_t* to = image.data() + kPixelDataOffset + row * kRowBytes;
     for (std::size_t c = 0; c < kRowBytes; ++c) {
       to[c] = static_cast<std::uint8_t>(from[c] ^ flip);
     }
   }
   check.kind = SourceKind::kBitmap;
-  check.top_down = layout->top_down;
-  check.dark_is_index_one = layout->dark_is_index_one;
+  check.info_header_size = layout.info_size;
+  check.top_down = layout.top_down;
+  check.dark_is_index_one = layout.dark_is_index_one;
   return check;
 }
 

@@ -26,8 +26,26 @@ enum class SourceKind {
   kBitmap,       // a 256x192 1-bit bitmap, read by its own header
 };
 
+// For a source that begins with "BM" and is rejected: the first header field
+// that stops it, and that field's value, so that the user can be told why.
+enum class HeaderFault {
+  kNone,
+  kInfoHeaderSize,  // not 40, 52, 56, 108 or 124 (value: the size)
+  kHeadersPastEnd,  // the headers run past the bytes there are
+  kWidth,           // not 256 (value: the width)
+  kHeight,          // not 192 or -192 (value: the height)
+  kBitsPerPixel,    // not 1 (value: the bits)
+  kCompression,     // not 0 (value: the method)
+  kPixelData,       // the pixel data overlaps the headers or runs past the end
+};
+
 struct SourceCheck {
   SourceKind kind = SourceKind::kWrongLength;
+  // For kNotABitmap.
+  HeaderFault fault = HeaderFault::kNone;
+  std::int64_t fault_value = 0;
+  // For a bitmap: the size of its information header.
+  std::uint32_t info_header_size = 0;
   std::int64_t record_count = 0;
   // For a bitmap: its colour table says index 1 is the darker colour, so its
   // pixel bits were inverted to make the dark pixels ink.

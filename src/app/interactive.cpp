@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/escaped_exception.hpp"
+#include "app/file_preview.hpp"
 #include "app/program_driver.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
@@ -76,7 +77,11 @@ int RunInteractive(const ConversionOptions& options) {
     text::IoStatus io;
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
-    RunProgramDriver(console, state, options);
+    // The preview beside the list, in terminals wider than the layout.
+    FilePreview preview(*terminal);
+    terminal->SetIdleHook([&preview] { preview.Refresh(); });
+    RunProgramDriver(console, state, options, &preview);
+    terminal->SetIdleHook({});
     terminal->Close();
   } catch (const text::FatalError& error) {
     terminal->Close();

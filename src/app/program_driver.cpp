@@ -48,7 +48,8 @@ void ShowFarewell(text::Console& console) {
 }
 
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
-                      const ConversionOptions& options) {
+                      const ConversionOptions& options,
+                      ListWatcher* watcher) {
   const std::size_t screen_rows =
       static_cast<std::size_t>(text::ScreenRows(console.ScreenMode()));
   const int last_row = static_cast<int>(screen_rows);
@@ -64,7 +65,9 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   while (!quit_requested) {
     selector::FreeDirList(state);
     selector::ScanDirectory(state, kMask);
+    if (watcher != nullptr) watcher->ListShown(state);
     selector::RunFileSelector(state, console, kMask, chosen);
+    if (watcher != nullptr) watcher->ListLeft();
     if (state.marked_count > 0) {
       for (std::size_t files_left = state.marked_count; files_left > 0;
            --files_left) {

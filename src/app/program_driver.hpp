@@ -27,10 +27,22 @@ std::array<std::string, 3> FarewellLines();
 // their colours on rows 1 to 3, leaving the cursor at the start of row 4.
 void ShowFarewell(text::Console& console);
 
+// Told when the file list starts and stops taking keys, so that what
+// belongs to the list alone (the preview beside it) is worked out only while
+// it is shown.
+class ListWatcher {
+ public:
+  virtual ~ListWatcher() = default;
+  virtual void ListShown(const selector::SelectorState& state) = 0;
+  virtual void ListLeft() = 0;
+};
+
 // The interactive program on `console`: the selector, the conversions and the
 // quit question, until the user answers Yes; then the farewell. `options`
-// hold for every conversion.
+// hold for every conversion. `watcher`, when given, is told when the list is
+// shown and left.
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
-                      const ConversionOptions& options = {});
+                      const ConversionOptions& options = {},
+                      ListWatcher* watcher = nullptr);
 
 }  // namespace morvane::app

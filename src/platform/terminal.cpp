@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "text/console.hpp"
 #include "text/cp437.hpp"
 #include "text/pc_colours.hpp"
+#include "text/preview_pane.hpp"
 #include "text/text_screen.hpp"
 #include "text/utf8.hpp"
 
@@ -330,6 +332,14 @@ struct TerminalSession {
   short next_pair = 1;
 
   std::deque<text::PcKey> keys;
+
+  // The area beside the 80 columns: what the terminal shows there, with the
+  // size the area had when it was drawn; empty once the area was cleared.
+  text::PreviewGlyphs side_glyphs = text::PreviewGlyphs::kBraille;
+  int side_columns = 0;
+  int side_rows = 0;
+  std::vector<text::Cell> side_frame;
+  std::function<void()> idle_hook;
 };
 
 attr_t BlinkAttribute(text::TextAttribute attribute) {
@@ -516,12 +526,61 @@ void ShowSizeNotice(TerminalSession& state) {
   state.shown_valid = false;
 }
 
+// The area beside the layout, as wide as the terminal has columns for it;
+// none while the size notice is shown.
+int SideAreaColumns(const TerminalSession& state) {
+  if (TerminalTooSmall(state)) return 0;
+  return text::SideAreaColumns(COLS);
+}
+
+// Draws the side area's cell at column, row of the area; a wide
+// character's tail is drawn from its first cell.
+void DrawSideCell(TerminalSession& state, int column, int row) {
+  const std::size_t index =
+      static_cast<std::size_t>(row - 1) * state.side_columns + column - 1;
+  const bool tail = state.side_frame[index].wide_tail && column > 1;
+  DrawCell(state, text::kSideAreaFirstColumn - 1 + column - (tail ? 1 : 0), row,
+           state.side_frame[index - (tail ? 1 : 0)]);
+}
+
+// After the screen was cleared: the side area is shown again when the
+// terminal kept its size, and is otherwise left blank for its owner to
+// draw afresh at the new size.
+void RedrawSide(TerminalSession& state) {
+  if (state.side_columns != SideAreaColumns(state) ||
+      state.side_rows != LINES) {
+    state.side_frame.clear();
+    state.side_columns = 0;
+    state.side_rows = 0;
+    return;
+  }
+  const text::Cell blank;
+  for (int row = 1; row <= state.side_rows; ++row) {
+    for (int column = 1; column <= state.side_columns; ++column) {
+      const std::size_t index =
+          static_cast<std::size_t>(row - 1) * state.side_columns + column - 1;
+      if (!(state.side_frame[index] == blank)) DrawSideCell(state, column, row);
+    }
+  }
+}
+
+// Puts the terminal's cursor where the program's screen has it.
+void PlaceCursor(const TerminalSession& state, int visible_rows) {
+  if (state.cursor_hidden || state.cursor_row > visible_rows) {
+    curs_set(0);
+  } else {
+    move(state.cursor_row - 1, state.cursor_column - 1);
+    curs_set(1);
+  }
+}
+
 // Shows the kept frame, sending only the cells that changed.
 void Draw(TerminalSession& state) {
   if (!state.have_frame) return;
   if (TerminalTooSmall(state)) {
     state.changed_cells.clear();
     ShowSizeNotice(state);
+    RedrawSide(state);
     wnoutrefresh(stdscr);
     doupdate();
     return;
@@ -544,15 +603,11 @@ void Draw(TerminalSession& state) {
     std::vector<std::size_t> every_cell(visible_cells);
     std::iota(every_cell.begin(), every_cell.end(), std::size_t{0});
     DrawFrameCells(state, every_cell, visible_cells);
+    RedrawSide(state);
   }
   state.changed_cells.clear();
   state.shown_valid = true;
-  if (state.cursor_hidden || state.cursor_row > visible_rows) {
-    curs_set(0);
-  } else {
-    move(state.cursor_row - 1, state.cursor_column - 1);
-    curs_set(1);
-  }
+  PlaceCursor(state, visible_rows);
   state.shown_cursor_hidden = state.cursor_hidden;
   state.shown_cursor_column = state.cursor_column;
   state.shown_cursor_row = state.cursor_row;
@@ -685,6 +740,13 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   doupdate();
 
   session.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The Linux console's fonts have the half blocks but no braille.
+  const char* term = std::getenv("TERM");
+  if (!session.utf8) {
+    session.side_glyphs = text::PreviewGlyphs::kNone;
+  } else if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+    session.side_glyphs = text::PreviewGlyphs::kHalfBlocks;
+  }
   if (has_colors() && !NoColorRequested()) {
     start_color();
     session.colour_mode =
@@ -724,6 +786,10 @@ text::PcKey Terminal::WaitForKey() {
       state_->session.keys.pop_front();
       return key;
     }
+    if (state_->session.idle_hook) {
+      state_->session.idle_hook();
+      if (KeyReady()) continue;
+    }
     if (WaitForInputOrSignal(STDIN_FILENO) == WaitResult::kHangUp) {
       // The terminal is gone; nobody is left to press a key.
       throw ExitRequested(SIGHUP);
@@ -759,6 +825,62 @@ void Terminal::Present(const text::TextScreen& screen) {
   state.cursor_row = screen.WindowTop() + screen.CursorRow() - 1;
   state.have_frame = true;
   Draw(state);
+}
+
+int Terminal::SideColumns() {
+  if (state_->session.closed) return 0;
+  return SideAreaColumns(state_->session);
+}
+
+int Terminal::SideRows() {
+  if (state_->session.closed) return 0;
+  return SideColumns() > 0 ? LINES : 0;
+}
+
+text::PreviewGlyphs Terminal::SideGlyphs() {
+  return state_->session.side_glyphs;
+}
+
+void Terminal::PresentSide(const text::TextScreen& side) {
+  TerminalSession& state = state_->session;
+  if (state.closed) return;
+  if (TakeSuspend()) Suspend(state);
+  if (TakeResize()) ApplyNewSize(state);
+  // Drawn only beside a layout that is shown, and only at the size the
+  // area has now: a screen made before a resize would not fit it.
+  if (!state.shown_valid || side.Columns() != SideColumns() ||
+      side.Rows() != SideRows() || side.Columns() == 0) {
+    return;
+  }
+  if (state.side_columns != side.Columns() || state.side_rows != side.Rows()) {
+    // The area was cleared with the screen, and is blank.
+    state.side_columns = side.Columns();
+    state.side_rows = side.Rows();
+    state.side_frame.assign(
+        static_cast<std::size_t>(state.side_columns) * state.side_rows,
+        text::Cell{});
+  }
+  bool drawn = false;
+  for (int row = 1; row <= state.side_rows; ++row) {
+    for (int column = 1; column <= state.side_columns; ++column) {
+      const std::size_t index =
+          static_cast<std::size_t>(row - 1) * state.side_columns + column - 1;
+      if (const text::Cell& cell = side.At(column, row);
+          !(state.side_frame[index] == cell)) {
+        state.side_frame[index] = cell;
+        DrawSideCell(state, column, row);
+        drawn = true;
+      }
+    }
+  }
+  if (!drawn) return;
+  PlaceCursor(state, std::min(LINES, state.layout_rows));
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::SetIdleHook(std::function<void()> hook) {
+  state_->session.idle_hook = std::move(hook);
 }
 
 void Terminal::Close() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "text/key_source.hpp"
+#include "text/side_display.hpp"
 
 namespace morvane::platform {
 
@@ -11,7 +13,9 @@ namespace morvane::platform {
 // shown on it. Constructing it enters the alternate screen with the cursor
 // hidden; Close() or the destructor leaves the terminal as it was found
 // (normal screen, cursor visible, modes restored). Only one may exist.
-class Terminal : public text::KeySource, public text::Display {
+class Terminal : public text::KeySource,
+                 public text::Display,
+                 public text::SideDisplay {
  public:
   Terminal();
   ~Terminal() override;
@@ -26,6 +30,16 @@ class Terminal : public text::KeySource, public text::Display {
   // signal arrives.
   text::PcKey WaitForKey() override;
   void Present(const text::TextScreen& screen) override;
+
+  // The area beside the 80 columns, for a wide terminal.
+  int SideColumns() override;
+  int SideRows() override;
+  text::PreviewGlyphs SideGlyphs() override;
+  void PresentSide(const text::TextScreen& side) override;
+  // Called each time WaitForKey is about to block with no key waiting,
+  // after the screen was presented, and again after a resize: work that can
+  // wait until the user pauses. An empty hook removes it.
+  void SetIdleHook(std::function<void()> hook);
 
   // Restores the terminal now; later calls, and the destructor, do nothing.
   void Close();

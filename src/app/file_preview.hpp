@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/bitmap_source.hpp"
+#include "app/program_driver.hpp"
+#include "platform/file_peek.hpp"
+#include "selector/dir_list.hpp"
+#include "text/preview_pane.hpp"
+#include "text/side_display.hpp"
+#include "text/text_screen.hpp"
+
+namespace morvane::app {
+
+// The converted screen as a picture, row by row, top line first.
+text::PictureBits PictureOfScreen(const ScreenImage& screen);
+
+// The source's form in words, for an accepted source: "Windows bitmap,
+// 108-byte header, top-down".
+std::string SourceForm(const SourceCheck& check);
+
+// Why a source of `length` bytes, of which `bytes_read` were there to be
+// read, is rejected, in plain words: its size, or the header field.
+std::string RejectionReason(const SourceCheck& check, std::uint64_t length,
+                            std::size_t bytes_read);
+
+// The preview of a source of `length` bytes beginning with `bytes` (at most
+// kLongestAcceptedSource of them), judged and converted by the conversion's
+// own code: the converted screen, or the rejection and why.
+text::PreviewContent PreviewOfSource(std::uint64_t length,
+                                     std::span<const std::uint8_t> bytes);
+
+// The preview of what was found at a file's name: the source's preview, or
+// what keeps it from being read. `shown_name` is the name made showable.
+text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                                   const std::string& shown_name);
+
+// The preview of a directory: how many .bmp files it holds, when it can be
+// told quickly; otherwise nothing.
+text::PreviewContent PreviewOfDirectory(const std::string& path);
+
+// The preview beside the list: brought up to date with the entry under the
+// bar when the terminal is about to wait for a key and none is waiting, so
+// that the list's own update is always shown first and keys that arrive
+// together are answered without it. It shows nothing while the area is too
+// small for the smallest picture, and keeps the last preview while the list
+// is not shown (during conversions and the quit question).
+class FilePreview : public ListWatcher {
+ public:
+  explicit FilePreview(text::SideDisplay& side);
+
+  void ListShown(const selector::SelectorState& state) override;
+  void ListLeft() override;
+
+  // Draws the preview of the entry under the bar when it, the directory or
+  // the area changed since the last call; a file is read once for each time
+  // the bar comes to it, and not at all when it is unchanged since it was
+  // last read.
+  void Refresh();
+
+ private:
+  struct Visit {
+    std::string directory;
+    std::string name;
+    std::size_t position = 0;
+    int columns = 0;
+    int rows = 0;
+    text::PreviewGlyphs glyphs = text::PreviewGlyphs::kNone;
+    bool operator==(const Visit&) const = default;
+  };
+  struct CachedFile {
+    std::string path;
+    platform::FileIdentity identity;
+    text::PreviewContent content;
+  };
+
+  const text::PreviewContent& PreviewOfFile(const std::string& path,
+                                            const std::string& name);
+
+  text::SideDisplay& side_;
+  const selector::SelectorState* state_ = nullptr;
+  std::optional<Visit> last_visit_;
+  std::optional<text::TextScreen> screen_;
+  // The last few files shown, newest first.
+  std::deque<CachedFile> cache_;
+  text::PreviewContent scratch_;
+};
+
+}  // namespace morvane::app

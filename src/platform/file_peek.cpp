@@ -1,0 +1,138 @@
+#include "platform/file_peek.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace morvane::platform {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(DIR* dir) : dir_(dir) {}
+  ~DirectoryStream() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  DIR* Get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+FileForm FormOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileForm::kRegular;
+  if (S_ISDIR(mode)) return FileForm::kDirectory;
+  if (S_ISFIFO(mode)) return FileForm::kFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileForm::kDevice;
+  if (S_ISSOCK(mode)) return FileForm::kSocket;
+  return FileForm::kOther;
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modified_seconds = info.st_mtim.tv_sec;
+  identity.modified_nanoseconds = info.st_mtim.tv_nsec;
+  identity.changed_seconds = info.st_ctim.tv_sec;
+  identity.changed_nanoseconds = info.st_ctim.tv_nsec;
+  return identity;
+}
+
+bool EndsInBmp(const char* name) {
+  const std::size_t length = std::char_traits<char>::length(name);
+  return length >= 4 && strcasecmp(name + length - 4, ".bmp") == 0;
+}
+
+}  // namespace
+
+FilePeek PeekFile(const std::string& path, std::size_t max_bytes,
+                  bool (*wanted)(std::uint64_t size)) {
+  FilePeek peek;
+  struct stat info {};
+  // Only a regular file is opened at all: opening a device can act on it.
+  if (stat(path.c_str(), &info) != 0) {
+    peek.error = errno;
+    return peek;
+  }
+  peek.form = FormOf(info.st_mode);
+  peek.identity = IdentityOf(info);
+  if (peek.form != FileForm::kRegular) return peek;
+
+  const FileDescriptor fd(
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    peek.error = errno;
+    peek.form = errno == ENOENT ? FileForm::kMissing : peek.form;
+    return peek;
+  }
+  // The name may have been given to something else since it was examined.
+  if (fstat(fd.Get(), &info) != 0) {
+    peek.error = errno;
+    return peek;
+  }
+  peek.form = FormOf(info.st_mode);
+  peek.identity = IdentityOf(info);
+  if (peek.form != FileForm::kRegular) return peek;
+  if (wanted != nullptr && !wanted(peek.identity.size)) return peek;
+
+  peek.bytes.resize(max_bytes);
+  std::size_t done = 0;
+  while (done < max_bytes) {
+    const ssize_t got =
+        read(fd.Get(), peek.bytes.data() + done, max_bytes - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      peek.error = errno;
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  peek.bytes.resize(done);
+  return peek;
+}
+
+std::optional<FileIdentity> ExamineFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+std::optional<std::size_t> CountBitmapNames(const std::string& path,
+                                            std::size_t max_entries) {
+  const DirectoryStream dir(opendir(path.c_str()));
+  if (dir.Get() == nullptr) return std::nullopt;
+  std::size_t entries = 0;
+  std::size_t bitmaps = 0;
+  while (const dirent* entry = readdir(dir.Get())) {
+    if (++entries > max_entries) return std::nullopt;
+    // The type from the directory itself keeps this to one read of the
+    // directory; a name whose type it does not tell is counted.
+    if (entry->d_type != DT_DIR && EndsInBmp(entry->d_name)) ++bitmaps;
+  }
+  return bitmaps;
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane::platform {
+
+// What a file is, for a quick look that must never wait: a regular file, or
+// something else that has a name in a directory.
+enum class FileForm {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kFifo,
+  kDevice,
+  kSocket,
+  kOther
+};
+
+// The identity of a file's content as far as its metadata tells: when all of
+// it is the same, the file has not been replaced or written since.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_nanoseconds = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FilePeek {
+  FileForm form = FileForm::kMissing;
+  // errno of the failure, 0 when the look succeeded.
+  int error = 0;
+  FileIdentity identity;
+  // For a regular file: its first bytes, at most as many as asked for.
+  std::vector<std::uint8_t> bytes;
+};
+
+// Looks at the file at `path`. Only a regular file is opened, without
+// blocking (O_NONBLOCK, no controlling terminal), and checked again by its
+// open descriptor, so that a FIFO, a device or a file replaced by one in
+// between is never read; then at most `max_bytes` bytes are read from its
+// start, and none when `wanted(size)` says the size alone settles it.
+// A file that vanishes gives its errno.
+FilePeek PeekFile(const std::string& path, std::size_t max_bytes,
+                  bool (*wanted)(std::uint64_t size));
+
+// The identity of the file at `path`, without opening it; nullopt with
+// errno set when it cannot be examined.
+std::optional<FileIdentity> ExamineFile(const std::string& path);
+
+// The number of names in directory `path` that end in ".bmp" (any case) and
+// are not directories, when the directory holds at most `max_entries`
+// entries; nullopt when it holds more or cannot be read.
+std::optional<std::size_t> CountBitmapNames(const std::string& path,
+                                            std::size_t max_entries);
+
+}  // namespace morvane::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "text/preview_pane.hpp"
+#include "text/text_screen.hpp"
+
+namespace morvane::text {
+
+// The area of a wide terminal beside the 80 columns the program lays out:
+// a second screen shown from column 82 on, on every row, where the terminal
+// has such columns. The main screen never depends on it.
+class SideDisplay {
+ public:
+  virtual ~SideDisplay() = default;
+  // The area's size now; 0 columns when there is none (80 to 81 columns, or
+  // a terminal too small for the layout).
+  virtual int SideColumns() = 0;
+  virtual int SideRows() = 0;
+  // The characters the terminal can show a picture in.
+  virtual PreviewGlyphs SideGlyphs() = 0;
+  // Shows `side`, sending only the cells that changed. A screen whose size
+  // is not the area's now (the terminal was resized) is not shown.
+  virtual void PresentSide(const TextScreen& side) = 0;
+};
+
+}  // namespace morvane::text
