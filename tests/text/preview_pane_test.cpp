@@ -1,0 +1,258 @@
+#include "text/preview_pane.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/utf8.hpp"
+
+namespace morvane::text {
+namespace {
+
+PictureBits PictureWhere(const std::function<bool(int, int)>& ink) {
+  PictureBits picture{};
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      if (ink(x, y)) {
+        picture[static_cast<std::size_t>(y * 32 + x / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return picture;
+}
+
+PreviewContent PictureContent(const PictureBits& picture) {
+  PreviewContent content;
+  content.has_picture = true;
+  content.picture = picture;
+  content.form = "Windows bitmap, 40-byte header, bottom-up";
+  return content;
+}
+
+// The one character a cell shows.
+char32_t CharacterAt(const TextScreen& screen, int column, int row) {
+  const std::string& glyph = screen.At(column, row).glyph;
+  return glyph.empty() ? U'\0' : DecodeUtf8(glyph, 0).character;
+}
+
+// The screen area the smallest terminal of each scale gives: the picture
+// and one line below it.
+struct ScaleArea {
+  PreviewScale scale;
+  int columns;
+  int rows;
+};
+constexpr ScaleArea kScaleAreas[] = {{PreviewScale::kFull, 128, 49},
+                                     {PreviewScale::kHalf, 64, 25},
+                                     {PreviewScale::kQuarter, 32, 13}};
+
+TEST(PreviewScaleTest, TheLargestScaleWhosePictureAndCaptionFit) {
+  struct Case {
+    int terminal_columns;
+    int terminal_rows;
+    PreviewScale scale;
+  };
+  const Case kCases[] = {
+      {80, 24, PreviewScale::kNone},     {80, 25, PreviewScale::kNone},
+      {112, 25, PreviewScale::kNone},    {113, 25, PreviewScale::kQuarter},
+      {113, 12, PreviewScale::kNone},    {113, 13, PreviewScale::kQuarter},
+      {144, 50, PreviewScale::kQuarter}, {145, 25, PreviewScale::kHalf},
+      {145, 24, PreviewScale::kQuarter}, {145, 50, PreviewScale::kHalf},
+      {208, 50, PreviewScale::kHalf},    {209, 50, PreviewScale::kFull},
+      {209, 49, PreviewScale::kFull},    {209, 48, PreviewScale::kHalf},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ChoosePreviewScale(SideAreaColumns(c.terminal_columns),
+                                 c.terminal_rows),
+              c.scale)
+        << c.terminal_columns << " x " << c.terminal_rows;
+  }
+  EXPECT_EQ(SideAreaColumns(81), 0);
+  EXPECT_EQ(SideAreaColumns(82), 1);
+}
+
+// The braille of a small table of pictures at every scale: the character
+// every cell of the picture holds, given as the one most cells hold and
+// the cells that differ from it.
+TEST(PreviewPictureTest, BrailleDotsFollowTheInkAtEveryScale) {
+  struct Case {
+    std::string what;
+    std::function<bool(int, int)> ink;
+    // By scale: the character of most cells, and the others by cell.
+    std::map<PreviewScale,
+             std::pair<char32_t, std::map<std::pair<int, int>, char32_t>>>
+        expected;
+  };
+  const auto everywhere = [](char32_t c) {
+    return std::map<
+        PreviewScale,
+        std::pair<char32_t, std::map<std::pair<int, int>, char32_t>>>{
+        {PreviewScale::kFull, {c, {}}},
+        {PreviewScale::kHalf, {c, {}}},
+        {PreviewScale::kQuarter, {c, {}}}};
+  };
+  const auto one_cell = [](char32_t c, int full_x, int full_y, int half_x,
+                           int half_y, int quarter_x, int quarter_y) {
+    return std::map<
+        PreviewScale,
+        std::pair<char32_t, std::map<std::pair<int, int>, char32_t>>>{
+        {PreviewScale::kFull, {U'\u2800', {{{full_x, full_y}, c}}}},
+        {PreviewScale::kHalf, {U'\u2800', {{{half_x, half_y}, c}}}},
+        {PreviewScale::kQuarter, {U'\u2800', {{{quarter_x, quarter_y}, c}}}}};
+  };
+  const std::vector<Case> kCases = {
+      {"all ink", [](int, int) { return true; }, everywhere(U'\u28FF')},
+      {"all paper", [](int, int) { return false; }, everywhere(U'\u2800')},
+      // Dots 1, 5, 3 and 8 at full size; every 2 x 2 square holds ink.
+      {"checkerboard",
+       [](int x, int y) { return (x + y) % 2 == 0; },
+       {{PreviewScale::kFull, {U'\u2895', {}}},
+        {PreviewScale::kHalf, {U'\u28FF', {}}},
+        {PreviewScale::kQuarter, {U'\u28FF', {}}}}},
+      {"top left pixel", [](int x, int y) { return x == 0 && y == 0; },
+       one_cell(U'\u2801', 1, 1, 1, 1, 1, 1)},
+      {"top right pixel", [](int x, int y) { return x == 255 && y == 0; },
+       one_cell(U'\u2808', 128, 1, 64, 1, 32, 1)},
+      {"bottom left pixel", [](int x, int y) { return x == 0 && y == 191; },
+       one_cell(U'\u2840', 1, 48, 1, 24, 1, 12)},
+      {"bottom right pixel", [](int x, int y) { return x == 255 && y == 191; },
+       one_cell(U'\u2880', 128, 48, 64, 24, 32, 12)},
+  };
+  for (const Case& c : kCases) {
+    const PreviewContent content = PictureContent(PictureWhere(c.ink));
+    for (const ScaleArea& area : kScaleAreas) {
+      TextScreen screen(area.columns, area.rows);
+      DrawPreview(screen, content, PreviewGlyphs::kBraille);
+      const auto& [usual, others] = c.expected.at(area.scale);
+      int wrong = 0;
+      for (int row = 1; row <= PictureRows(area.scale); ++row) {
+        for (int column = 1; column <= PictureColumns(area.scale); ++column) {
+          const auto other = others.find({column, row});
+          const char32_t expected =
+              other == others.end() ? usual : other->second;
+          if (CharacterAt(screen, column, row) != expected && ++wrong <= 3) {
+            ADD_FAILURE() << c.what << " at " << area.columns << " x "
+                          << area.rows << ": cell " << column << "," << row
+                          << " holds U+" << std::hex
+                          << static_cast<unsigned>(
+                                 CharacterAt(screen, column, row))
+                          << ", not U+" << static_cast<unsigned>(expected);
+          }
+          EXPECT_EQ(screen.At(column, row).attribute, kPictureAttribute);
+        }
+      }
+    }
+  }
+}
+
+TEST(PreviewPictureTest, TheCaptionNamesTheScaleAndTheFormBelowThePicture) {
+  const PreviewContent content =
+      PictureContent(PictureWhere([](int x, int y) { return x == y; }));
+  const std::pair<ScaleArea, std::string> kCases[] = {
+      {{PreviewScale::kFull, 130, 50},
+       "1:1  Windows bitmap, 40-byte header, bottom-up"},
+      {{PreviewScale::kHalf, 70, 30},
+       "1:2  Windows bitmap, 40-byte header, bottom-up"},
+      // Too long for the quarter's width: wrapped, never cut.
+      {{PreviewScale::kQuarter, 32, 13}, "1:4  Windows bitmap, 40-byte"},
+  };
+  for (const auto& [area, caption] : kCases) {
+    TextScreen screen(area.columns, area.rows);
+    DrawPreview(screen, content, PreviewGlyphs::kBraille);
+    const int row = PictureRows(area.scale) + 1;
+    EXPECT_EQ(screen.RowText(row).substr(0, caption.size()), caption)
+        << area.columns << " x " << area.rows;
+    EXPECT_EQ(screen.At(1, row).attribute, kPlainAttribute);
+    // Nothing right of the picture.
+    if (area.columns > PictureColumns(area.scale)) {
+      EXPECT_EQ(screen.At(PictureColumns(area.scale) + 1, 1).glyph, " ");
+    }
+  }
+}
+
+TEST(PreviewPictureTest, HalfBlocksShowTheSameCellsAtHalfTheResolution) {
+  TextScreen screen(128, 49);
+  const PreviewContent corners = PictureContent(PictureWhere([](int x, int y) {
+    return (x == 0 && y == 0) || (x == 255 && y == 191);
+  }));
+  DrawPreview(screen, corners, PreviewGlyphs::kHalfBlocks);
+  EXPECT_EQ(CharacterAt(screen, 1, 1), U'\u2580');
+  EXPECT_EQ(CharacterAt(screen, 128, 48), U'\u2584');
+  EXPECT_EQ(CharacterAt(screen, 2, 1), U' ');
+  EXPECT_EQ(screen.RowText(49).substr(0, 4), "1:2 ");
+
+  DrawPreview(screen, PictureContent(PictureWhere([](int x, int y) {
+                return (x + y) % 2 == 0;
+              })),
+              PreviewGlyphs::kHalfBlocks);
+  for (int column = 1; column <= 128; ++column) {
+    EXPECT_EQ(CharacterAt(screen, column, 30), U'\u2588');
+  }
+}
+
+TEST(PreviewPictureTest, WithoutGlyphsForThePictureOnlyTheFormIsShown) {
+  TextScreen screen(64, 25);
+  DrawPreview(screen,
+              PictureContent(PictureWhere([](int, int) { return true; })),
+              PreviewGlyphs::kNone);
+  EXPECT_EQ(screen.RowText(1).substr(0, 41),
+            "Windows bitmap, 40-byte header, bottom-up");
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(screen.RowText(row), std::string(64, ' ')) << row;
+  }
+}
+
+TEST(PreviewTextTest, ParagraphsWrapAtSpacesInTheirColourAndNeverScroll) {
+  PreviewContent content;
+  content.lines = {
+      {"The source file is not 256x192 monochrome.", kRejectionAttribute},
+      {"It is 100 bytes long.", kRejectionAttribute},
+      {std::string(400, 'x')},
+  };
+  TextScreen screen(32, 13);
+  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  EXPECT_EQ(screen.RowText(1), "The source file is not 256x192  ");
+  EXPECT_EQ(screen.RowText(2), "monochrome.                     ");
+  EXPECT_EQ(screen.RowText(3), "It is 100 bytes long.           ");
+  EXPECT_EQ(screen.At(1, 1).attribute, kRejectionAttribute);
+  EXPECT_EQ(screen.At(1, 3).attribute, kRejectionAttribute);
+  // A word longer than a line is broken; the text stops at the last row,
+  // which is never filled to its last cell.
+  EXPECT_EQ(screen.RowText(4), std::string(31, 'x') + " ");
+  EXPECT_EQ(screen.RowText(13), std::string(31, 'x') + " ");
+  EXPECT_EQ(screen.At(1, 4).attribute, kPlainAttribute);
+}
+
+TEST(PreviewTextTest, ARedrawReplacesEverythingThatWasThere) {
+  TextScreen screen(64, 25);
+  DrawPreview(screen,
+              PictureContent(PictureWhere([](int, int) { return true; })),
+              PreviewGlyphs::kBraille);
+  PreviewContent text;
+  text.lines = {{"3 .bmp files"}};
+  DrawPreview(screen, text, PreviewGlyphs::kBraille);
+  EXPECT_EQ(screen.RowText(1), "3 .bmp files" + std::string(52, ' '));
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(screen.RowText(row), std::string(64, ' ')) << row;
+    EXPECT_EQ(screen.At(1, row).attribute, kPlainAttribute);
+  }
+}
+
+TEST(PreviewTextTest, WideCharactersAreWrappedWhole) {
+  PreviewContent content;
+  content.lines = {{"\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E"}};
+  TextScreen screen(6, 13);
+  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  // Five cells a line: two wide characters and a blank.
+  EXPECT_EQ(screen.RowText(1), "\u65E5\u672C  ");
+  EXPECT_EQ(screen.RowText(2), "\u8A9E\u65E5  ");
+  EXPECT_EQ(screen.RowText(3), "\u672C\u8A9E  ");
+}
+
+}  // namespace
+}  // namespace morvane::text
