@@ -1,0 +1,246 @@
+// The preview beside the list, measured through a pseudo-terminal read by
+// libvterm at 160 x 50 against the same list at 80 x 50, where there is no
+// room for it: what one Down key costs on the wire and in time, and what
+// waiting costs with a preview shown, on a directory of 60 different
+// pictures.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/pty_harness.hpp"
+#include "support/sample_bitmap.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using morvane::testing::MakeSampleBitmap;
+using morvane::testing::PtyOptions;
+using morvane::testing::PtySession;
+using morvane::testing::TempDir;
+using std::chrono::milliseconds;
+
+constexpr int kPictures = 60;
+constexpr int kBarBackground = 6;  // the bar's cyan, as ANSI colour
+// In the 50-row layout the list takes rows 4 to 44; the bar goes to row 20.
+constexpr int kMidRow = 20;
+
+const TempDir& Pictures() {
+  static const TempDir* dir = [] {
+    auto* made = new TempDir;
+    for (int i = 0; i < kPictures; ++i) {
+      made->Write("PIC" + std::to_string(100 + i) + ".BMP",
+                  MakeSampleBitmap(static_cast<unsigned>(i * 5 + 3)));
+    }
+    return made;
+  }();
+  return *dir;
+}
+
+PtyOptions MorvaneAt(int columns) {
+  PtyOptions options;
+  options.argv = {MORVANE_BINARY};
+  options.working_directory = Pictures().path();
+  options.columns = columns;
+  options.rows = 50;
+  return options;
+}
+
+bool BarOnRow(const PtySession& session, int row) {
+  return session.CellAt(3, row).background == kBarBackground &&
+         session.CellAt(78, row).background == kBarBackground;
+}
+
+double CpuNanoseconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double run_ns = -1;
+  schedstat >> run_ns;
+  return run_ns;
+}
+
+// The list shown and settled with the bar on row kMidRow; with the preview
+// at 160 columns.
+std::unique_ptr<PtySession> MidPage(benchmark::State& state, int columns) {
+  auto session = std::make_unique<PtySession>(MorvaneAt(columns));
+  if (!session->WaitForText("Selected : 0") || !session->WaitQuiet()) {
+    state.SkipWithError("the selector did not appear");
+    return nullptr;
+  }
+  for (int row = 4; row < kMidRow; ++row) session->Send("\x1B[B");
+  if (!session->WaitFor([&] { return BarOnRow(*session, kMidRow); }) ||
+      !session->WaitQuiet()) {
+    state.SkipWithError("the bar did not move");
+    return nullptr;
+  }
+  return session;
+}
+
+// The cells right of column 81 that differ between two screens.
+int ChangedSideCells(const std::vector<std::string>& before,
+                     const PtySession& session) {
+  int changed = 0;
+  for (int row = 1; row <= session.Rows(); ++row) {
+    for (int column = 82; column <= session.Columns(); ++column) {
+      const std::size_t index =
+          static_cast<std::size_t>((row - 1) * session.Columns() + column - 1);
+      if (session.CellAt(column, row).text != before[index]) ++changed;
+    }
+  }
+  return changed;
+}
+
+std::vector<std::string> AllCells(const PtySession& session) {
+  std::vector<std::string> cells;
+  for (int row = 1; row <= session.Rows(); ++row) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      cells.push_back(session.CellAt(column, row).text);
+    }
+  }
+  return cells;
+}
+
+// Bytes for one Down or Up key in the middle of a page, with the preview
+// of a different picture each time, against the same keys at 80 columns:
+// the list's part (budget: 200 bytes, the same as without the preview) and
+// the preview's part, per changed braille cell.
+void BM_PreviewBytesForOneDownKey(benchmark::State& state) {
+  auto wide = MidPage(state, 160);
+  auto narrow = MidPage(state, 80);
+  if (!wide || !narrow) return;
+  std::size_t wide_bytes = 0;
+  std::size_t narrow_bytes = 0;
+  std::int64_t changed_cells = 0;
+  std::int64_t keys = 0;
+  bool down = true;
+  for (auto _ : state) {
+    const int target = down ? kMidRow + 1 : kMidRow;
+    const char* key = down ? "\x1B[B" : "\x1B[A";
+    for (PtySession* session : {wide.get(), narrow.get()}) {
+      const std::vector<std::string> cells = AllCells(*session);
+      const std::size_t before = session->BytesReceived();
+      session->Send(key);
+      if (!session->WaitFor([&] { return BarOnRow(*session, target); }) ||
+          !session->WaitQuiet(milliseconds{60})) {
+        state.SkipWithError("no update");
+        return;
+      }
+      const std::size_t bytes = session->BytesReceived() - before;
+      if (session == wide.get()) {
+        wide_bytes += bytes;
+        changed_cells += ChangedSideCells(cells, *session);
+      } else {
+        narrow_bytes += bytes;
+      }
+    }
+    ++keys;
+    down = !down;
+  }
+  const auto per_key = [&](double value) {
+    return value / static_cast<double>(keys);
+  };
+  state.counters["bytes_per_key_160"] =
+      per_key(static_cast<double>(wide_bytes));
+  state.counters["list_bytes_per_key_80"] =
+      per_key(static_cast<double>(narrow_bytes));
+  state.counters["preview_bytes_per_key"] = per_key(
+      static_cast<double>(wide_bytes) - static_cast<double>(narrow_bytes));
+  state.counters["changed_cells_per_key"] =
+      per_key(static_cast<double>(changed_cells));
+  state.counters["preview_bytes_per_changed_cell"] =
+      (static_cast<double>(wide_bytes) - static_cast<double>(narrow_bytes)) /
+      static_cast<double>(changed_cells);
+}
+BENCHMARK(BM_PreviewBytesForOneDownKey)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
+// Time from a Down key to the end of the list's update, with the preview
+// (160 columns) and without it (80 columns), key for key in the same run;
+// each key once the screen has settled. Budget: 1.1x.
+void BM_PreviewDownKeyLatency(benchmark::State& state) {
+  auto wide = MidPage(state, 160);
+  auto narrow = MidPage(state, 80);
+  if (!wide || !narrow) return;
+  double wide_ns = 0;
+  double narrow_ns = 0;
+  bool down = true;
+  for (auto _ : state) {
+    const int target = down ? kMidRow + 1 : kMidRow;
+    const int old_row = down ? kMidRow : kMidRow + 1;
+    const char* key = down ? "\x1B[B" : "\x1B[A";
+    for (PtySession* session : {wide.get(), narrow.get()}) {
+      const auto start = std::chrono::steady_clock::now();
+      session->Send(key);
+      if (!session->WaitFor([&] {
+            return BarOnRow(*session, target) &&
+                   session->CellAt(78, old_row).background != kBarBackground;
+          })) {
+        state.SkipWithError("no update");
+        return;
+      }
+      const double ns = std::chrono::duration<double, std::nano>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+      (session == wide.get() ? wide_ns : narrow_ns) += ns;
+      state.PauseTiming();
+      session->WaitQuiet(milliseconds{30});
+      state.ResumeTiming();
+    }
+    down = !down;
+  }
+  const double keys = static_cast<double>(state.iterations());
+  state.counters["with_preview_us"] = wide_ns / keys / 1e3;
+  state.counters["without_preview_us"] = narrow_ns / keys / 1e3;
+  state.counters["ratio"] = wide_ns / narrow_ns;
+}
+BENCHMARK(BM_PreviewDownKeyLatency)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The program's CPU per Down key with the preview and without it, keys sent
+// one after another as a held key sends them: the preview is worked out
+// only when the bar comes to rest.
+void BM_PreviewHeldDownCpu(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const int columns : {160, 80}) {
+      auto session = MidPage(state, columns);
+      if (!session) return;
+      std::string keys;
+      for (int i = 0; i < kPictures; ++i) keys += "\x1B[B";
+      const double before = CpuNanoseconds(session->ProgramPid());
+      session->Send(keys);
+      session->WaitQuiet(milliseconds{200});
+      state.counters[columns == 160 ? "with_preview_cpu_ms"
+                                    : "without_preview_cpu_ms"] =
+          (CpuNanoseconds(session->ProgramPid()) - before) / 1e6;
+    }
+  }
+}
+BENCHMARK(BM_PreviewHeldDownCpu)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// CPU used while the list waits 5 seconds with a preview shown. Budget: 0.
+void BM_PreviewIdleCpuFiveSeconds(benchmark::State& state) {
+  auto session = MidPage(state, 160);
+  if (!session) return;
+  double used_ns = 0;
+  for (auto _ : state) {
+    const double before = CpuNanoseconds(session->ProgramPid());
+    session->WaitQuiet(milliseconds{5000}, milliseconds{6000});
+    used_ns = CpuNanoseconds(session->ProgramPid()) - before;
+  }
+  state.counters["idle_cpu_ms"] = used_ns / 1e6;
+}
+BENCHMARK(BM_PreviewIdleCpuFiveSeconds)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
