@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <stdexcept>
@@ -24,8 +25,9 @@ void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
 }
 
 // A 256 x 192, 1-bit bitmap of 6206 bytes (black and white palette) whose
-// pixels are a checkerboard of `square`-pixel squares.
-std::string CheckerBitmap(int square) {
+// pixels are white where `white(x, y)` holds (y = 0 the top line).
+template <typename White>
+std::string BitmapOf(White white) {
   std::string bytes(6206, '\0');
   bytes[0] = 'B';
   bytes[1] = 'M';
@@ -42,13 +44,41 @@ std::string CheckerBitmap(int square) {
   for (std::size_t i = 58; i < 61; ++i) bytes[i] = '\xFF';
   for (int y = 0; y < 192; ++y) {
     for (int x = 0; x < 256; ++x) {
-      if (((x / square) + (y / square)) % 2 == 0) continue;
-      const std::size_t offset = 62 + static_cast<std::size_t>(y) * 32 +
+      if (!white(x, y)) continue;
+      // Rows are stored bottom-up.
+      const std::size_t offset = 62 + static_cast<std::size_t>(191 - y) * 32 +
                                  static_cast<std::size_t>(x / 8);
       bytes[offset] = static_cast<char>(bytes[offset] | (0x80 >> (x % 8)));
     }
   }
   return bytes;
+}
+
+// A checkerboard of `square`-pixel squares, counted from the bottom line.
+std::string CheckerBitmap(int square) {
+  return BitmapOf([square](int x, int y) {
+    return ((x / square) + ((191 - y) / square)) % 2 != 0;
+  });
+}
+
+// A title scene in black ink on white paper: a moon with craters over a
+// range of hills, and a few stars.
+std::string SceneBitmap() {
+  return BitmapOf([](int x, int y) {
+    const auto inside = [&](int cx, int cy, int r) {
+      return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+    // The hills' height: two slow waves.
+    const int hill = 150 + static_cast<int>(14 * std::sin(x / 23.0) +
+                                            9 * std::sin(x / 9.0 + 1.0));
+    if (y >= hill) return (x + y) % 5 == 0 && y > hill + 6;  // dark ground
+    if (inside(176, 62, 40)) {
+      return inside(164, 50, 8) || inside(190, 78, 6) || inside(186, 44, 4);
+    }
+    // Stars: single dots on a fixed pattern.
+    const bool star = (x * 37 + y * 91) % 397 == 0 && y < 120;
+    return !star;
+  });
 }
 
 // Seconds since the epoch of a UTC date and time.
@@ -71,7 +101,7 @@ void SetTime(const std::string& path, std::time_t when) {
 
 }  // namespace
 
-PictureTree::PictureTree() {
+PictureTree::PictureTree(bool with_scene) {
   const std::string spectrum = root_.MakeDir("spectrum");
   pictures_ = root_.MakeDir("spectrum/pictures");
 
@@ -100,6 +130,10 @@ PictureTree::PictureTree() {
             : root_.Write("spectrum/pictures/" + std::string(entry.name),
                           entry.bytes);
     SetTime(path, entry.time);
+  }
+  if (with_scene) {
+    SetTime(root_.Write("spectrum/pictures/moon.bmp", SceneBitmap()),
+            Utc(2026, 12, 24, 19, 30));
   }
   // Directories last: filling them changed their times.
   SetTime(pictures_, Utc(2026, 12, 28, 23, 59));

@@ -12,10 +12,12 @@ namespace morvane::screenshot {
 //   TEMP/spectrum/pictures/     archive/, tiles/, five bitmaps of 6206
 //                               bytes, one 24-bit photo that is rejected,
 //                               and a text file that is not listed
+// With `with_scene`, pictures/ also holds moon.bmp, a picture that shows
+// well in the preview beside the list.
 // The times are fixed in UTC; run the program with TZ=UTC.
 class PictureTree {
  public:
-  PictureTree();
+  explicit PictureTree(bool with_scene = false);
 
   // The directory to start the program in.
   const std::string& pictures() const { return pictures_; }

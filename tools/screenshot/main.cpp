@@ -5,6 +5,7 @@
 //   conversion.svg  the list again, with the last conversion's messages below
 //   rejected.svg    the message window for a file that is not accepted
 //   quit.svg        the quit question
+//   preview.svg     the list at 160 x 50 with the preview beside it
 // Every step waits for what the program must show and fails loudly when it
 // does not come, so a picture never shows a half-drawn screen.
 //
@@ -40,8 +41,11 @@ constexpr std::string_view kSpace = " ";
 
 class Walk {
  public:
-  Walk(const PictureTree& tree, std::string dir, bool check)
-      : session_(Options(tree)), dir_(std::move(dir)), check_(check) {}
+  Walk(const PictureTree& tree, std::string dir, bool check, int columns = 80,
+       int rows = 25)
+      : session_(Options(tree, columns, rows)),
+        dir_(std::move(dir)),
+        check_(check) {}
 
   void Press(std::string_view keys) { session_.Send(keys); }
 
@@ -91,13 +95,14 @@ class Walk {
   }
 
  private:
-  static testing::PtyOptions Options(const PictureTree& tree) {
+  static testing::PtyOptions Options(const PictureTree& tree, int columns,
+                                     int rows) {
     testing::PtyOptions options;
     options.argv = {MORVANE_BINARY};
     options.env = {{"TZ", "UTC"}, {"NO_COLOR", std::nullopt}};
     options.working_directory = tree.pictures();
-    options.columns = 80;
-    options.rows = 25;
+    options.columns = columns;
+    options.rows = rows;
     return options;
   }
 
@@ -113,6 +118,30 @@ void ExpectScreenFile(const PictureTree& tree, const std::string& name) {
   if (stat(path.c_str(), &info) != 0 || info.st_size != 6144) {
     throw std::runtime_error("the conversion wrote no 6144-byte " + path);
   }
+}
+
+// The list at 160 x 50 with the preview of the picture under the bar
+// beside it; returns the number of images that differ.
+int TakePreviewScreenshot(const std::string& dir, bool check) {
+  const PictureTree tree(/*with_scene=*/true);
+  Walk walk(tree, dir, check, 160, 50);
+  walk.Expect({"Select file :", "title screen.bmp"});
+  // ".." archive tiles intro level1 level2 logo moon: the bar on moon.bmp.
+  for (int i = 0; i < 7; ++i) walk.Press(kDown);
+  walk.Expect({"1:2  Windows bitmap, 40-byte header, bottom-up"});
+  walk.Save("preview.svg",
+            "Morvane's file list in a terminal of 160 x 50, with the picture "
+            "under the bar shown beside it");
+  walk.Press(kEsc);
+  walk.Expect({"Do you want to quit this program ?"});
+  walk.Press(kRight);
+  walk.Press(kEnter);
+  const int status = walk.Finish();
+  if (status != 0) {
+    throw std::runtime_error("the program ended with status " +
+                             std::to_string(status));
+  }
+  return walk.differences();
 }
 
 int TakeScreenshots(const std::string& dir, bool check) {
@@ -163,7 +192,9 @@ int TakeScreenshots(const std::string& dir, bool check) {
     throw std::runtime_error("the program ended with status " +
                              std::to_string(status));
   }
-  return walk.differences() == 0 ? 0 : 1;
+  const int differences =
+      walk.differences() + TakePreviewScreenshot(dir, check);
+  return differences == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -56,6 +56,30 @@ std::string Escape(std::string_view text) {
   return escaped;
 }
 
+// Appends the dots of a braille character (U+2800-U+28FF, E2 A0-A3 xx in
+// UTF-8) in the cell at (x, y) as small squares, 2 x 4 to a cell, and
+// returns true; false for any other character. Drawn, not set in a font:
+// fonts give braille uneven widths or none, which would shift the dots.
+bool AppendBrailleDots(std::string_view text, int x, int y, std::string& path) {
+  if (text.size() != 3 || text[0] != '\xE2' ||
+      (static_cast<unsigned char>(text[1]) & 0xFC) != 0xA0) {
+    return false;
+  }
+  const unsigned bits = ((static_cast<unsigned char>(text[1]) & 0x03) << 6) |
+                        (static_cast<unsigned char>(text[2]) & 0x3F);
+  // Dots 1-3 and 4-6 down the two columns, 7 and 8 on the bottom row.
+  constexpr unsigned kBits[4][2] = {
+      {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      if ((bits & kBits[row][column]) == 0) continue;
+      path += "M" + Number(x + 1 + column * kCellWidth / 2) + " " +
+              Number(y + 1 + row * kCellHeight / 4) + "h3v3h-3z";
+    }
+  }
+  return true;
+}
+
 // Appends the strokes of a line-drawing character in the cell at (x, y) and
 // returns true, or returns false for any other character.
 bool AppendLineGlyph(std::string_view text, int x, int y, std::string& path) {
@@ -156,6 +180,7 @@ std::string PictureToSvg(const ScreenPicture& picture, std::string_view title) {
 
   std::string backgrounds;
   std::map<Rgb, std::string> line_paths;
+  std::map<Rgb, std::string> dot_paths;
   std::map<Rgb, std::vector<std::string>> arrows;
   std::string texts;
   for (int row = 0; row < picture.rows; ++row) {
@@ -190,6 +215,10 @@ std::string PictureToSvg(const ScreenPicture& picture, std::string_view title) {
       }
       const int x = column * kCellWidth;
       if (cell.text.empty() || cell.text == " ") {
+        end_run();
+        continue;
+      }
+      if (AppendBrailleDots(cell.text, x, y, dot_paths[cell.foreground])) {
         end_run();
         continue;
       }
@@ -229,6 +258,11 @@ std::string PictureToSvg(const ScreenPicture& picture, std::string_view title) {
     }
   }
   svg += "</g>\n<g>\n";
+  for (const auto& [colour, path] : dot_paths) {
+    if (!path.empty()) {
+      svg += "<path fill=\"" + Hex(colour) + "\" d=\"" + path + "\"/>\n";
+    }
+  }
   for (const auto& [colour, triangles] : arrows) {
     for (const std::string& points : triangles) {
       svg +=

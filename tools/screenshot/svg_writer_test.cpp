@@ -136,6 +136,22 @@ TEST(PictureToSvg, DrawsFrameAndArrowsAsShapes) {
   EXPECT_NE(svg.find("stroke=\"#FFFF55\""), std::string::npos);
 }
 
+// Braille is drawn as dots in their cells: fonts give its characters
+// uneven widths, and a run of them set as text drifts out of its cells.
+TEST(PictureToSvg, DrawsBrailleAsDots) {
+  ScreenPicture picture = Blank(3, 1);
+  Put(picture, 0, 0, "\u2801");  // dot 1: top left
+  Put(picture, 1, 0, "\u2880");  // dot 8: bottom right
+  Put(picture, 2, 0, "\u2800");  // no dots
+  const std::string svg = PictureToSvg(picture, "t");
+  EXPECT_NE(
+      svg.find("<path fill=\"#AAAAAA\" d=\"M1 1h3v3h-3zM16 16h3v3h-3z\"/>"),
+      std::string::npos)
+      << svg;
+  EXPECT_EQ(svg.find("\u2801"), std::string::npos);
+  EXPECT_EQ(svg.find("\u2800"), std::string::npos);
+}
+
 TEST(PictureToSvg, KeepsCombiningMarksWithTheirCharacter) {
   ScreenPicture picture = Blank(3, 1);
   Put(picture, 1, 0, "e\xCC\x81");  // e and a combining acute accent
