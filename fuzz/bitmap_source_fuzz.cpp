@@ -14,10 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "app/bitmap_source.hpp"
+#include "app/file_preview.hpp"
 #include "app/screen_conversion.hpp"
+#include "text/preview_pane.hpp"
+#include "text/text_screen.hpp"
 
 namespace morvane::app {
 namespace {
@@ -136,6 +140,30 @@ void CheckScreen(const SourceImage& image) {
           "screen line y is the inverted stored row 191 - y");
 }
 
+// The preview of a file is its converted screen, or the rejection; drawn on
+// the smallest and the largest area it fits.
+void CheckPreview(std::span<const std::uint8_t> file,
+                  const SourceCheck& check) {
+  const text::PreviewContent content = PreviewOfSource(file.size(), file);
+  Require(content.has_picture == check.Accepted(),
+          "a picture exactly for an accepted file");
+  if (content.has_picture) {
+    SourceImage image;
+    PrepareSource(file, image);
+    Require(content.picture == PictureOfScreen(ExpectedScreen(image)),
+            "the preview is the converted screen");
+  } else {
+    Require(content.lines.size() == 2 &&
+                content.lines[0].text ==
+                    "The source file is not 256x192 monochrome.",
+            "a rejection is told in its own words and why");
+  }
+  for (const auto [columns, rows] : {std::pair{32, 13}, std::pair{128, 49}}) {
+    text::TextScreen screen(columns, rows);
+    text::DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
+  }
+}
+
 // One file, given whole.
 void CheckFile(std::span<const std::uint8_t> file) {
   SourceImage image;
@@ -161,6 +189,10 @@ void CheckFile(std::span<const std::uint8_t> file) {
   }
   const Expected expected = ExpectedForAcceptedLength(file);
   Require(check.kind == expected.kind, "accepted exactly by the rules");
+  Require((check.kind == SourceKind::kNotABitmap) ==
+              (check.fault != HeaderFault::kNone),
+          "a refused header names the field that refused it");
+  CheckPreview(file, check);
   if (!check.Accepted()) return;
   Require(image == again, "the prepared image is filled whole, the same twice");
   Require(check.top_down == expected.top_down, "row order from the height");
