@@ -200,26 +200,57 @@ BENCHMARK(BM_PreviewDownKeyLatency)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The program's CPU per Down key with the preview and without it, keys sent
-// one after another as a held key sends them: the preview is worked out
-// only when the bar comes to rest.
-void BM_PreviewHeldDownCpu(benchmark::State& state) {
+// 999 Down keys at once over 1,000 pictures, as a held key sends them
+// faster than the list is drawn: the time until the bar stands on the last
+// entry and the program's CPU, with the preview and without it. The preview
+// is worked out only when no key is waiting, so the two should match.
+const TempDir& ThousandPictures() {
+  static const TempDir* dir = [] {
+    auto* made = new TempDir;
+    for (int i = 1; i < 1000; ++i) {
+      made->Write("PIC" + std::to_string(1000 + i) + ".BMP",
+                  MakeSampleBitmap(static_cast<unsigned>(i)));
+    }
+    return made;
+  }();
+  return *dir;
+}
+
+void BM_PreviewHeldDownOverAThousand(benchmark::State& state) {
   for (auto _ : state) {
     for (const int columns : {160, 80}) {
-      auto session = MidPage(state, columns);
-      if (!session) return;
+      PtyOptions options = MorvaneAt(columns);
+      options.working_directory = ThousandPictures().path();
+      PtySession session(options);
+      if (!session.WaitForText("Selected : 0") || !session.WaitQuiet()) {
+        state.SkipWithError("the selector did not appear");
+        return;
+      }
       std::string keys;
-      for (int i = 0; i < kPictures; ++i) keys += "\x1B[B";
-      const double before = CpuNanoseconds(session->ProgramPid());
-      session->Send(keys);
-      session->WaitQuiet(milliseconds{200});
-      state.counters[columns == 160 ? "with_preview_cpu_ms"
-                                    : "without_preview_cpu_ms"] =
-          (CpuNanoseconds(session->ProgramPid()) - before) / 1e6;
+      for (int i = 1; i < 1000; ++i) keys += "\x1B[B";
+      const double cpu_before = CpuNanoseconds(session.ProgramPid());
+      const auto start = std::chrono::steady_clock::now();
+      session.Send(keys);
+      // The bar on the last list row, on the last entry.
+      if (!session.WaitFor([&] {
+            return BarOnRow(session, 44) &&
+                   session.RowText(44).find("PIC1999.BMP") != std::string::npos;
+          })) {
+        state.SkipWithError("the bar did not reach the end");
+        return;
+      }
+      const double ms = std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+      session.WaitQuiet(milliseconds{200});
+      const std::string which = columns == 160 ? "with" : "without";
+      state.counters[which + "_preview_ms"] = ms;
+      state.counters[which + "_preview_cpu_ms"] =
+          (CpuNanoseconds(session.ProgramPid()) - cpu_before) / 1e6;
     }
   }
 }
-BENCHMARK(BM_PreviewHeldDownCpu)
+BENCHMARK(BM_PreviewHeldDownOverAThousand)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
