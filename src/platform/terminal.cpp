@@ -564,7 +564,8 @@ void RedrawSide(TerminalSession& state) {
   }
 }
 
-// Puts the terminal's cursor where the program's screen has it.
+// Puts the terminal's cursor back where the program's screen has it, after
+// drawing beside the layout.
 void PlaceCursor(const TerminalSession& state, int visible_rows) {
   if (state.cursor_hidden || state.cursor_row > visible_rows) {
     curs_set(0);
@@ -607,7 +608,12 @@ void Draw(TerminalSession& state) {
   }
   state.changed_cells.clear();
   state.shown_valid = true;
-  PlaceCursor(state, visible_rows);
+  if (state.cursor_hidden || state.cursor_row > visible_rows) {
+    curs_set(0);
+  } else {
+    move(state.cursor_row - 1, state.cursor_column - 1);
+    curs_set(1);
+  }
   state.shown_cursor_hidden = state.cursor_hidden;
   state.shown_cursor_column = state.cursor_column;
   state.shown_cursor_row = state.cursor_row;

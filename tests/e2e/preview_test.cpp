@@ -1,6 +1,9 @@
 // The preview beside the list in a wide terminal, through the real binary in
 // a pseudo-terminal: the picture read back from its braille cells, the
 // preview following the bar and the terminal's size, and a rejection.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -36,8 +39,8 @@ Dots ExpectedDots(const std::string& bitmap) {
     const std::size_t line = static_cast<std::size_t>(
         (y % 8) * 256 + ((y / 8) % 8) * 32 + (y / 64) * 2048);
     for (int x = 0; x < 256; ++x) {
-      const auto byte =
-          static_cast<unsigned char>(screen[line + static_cast<std::size_t>(x / 8)]);
+      const auto byte = static_cast<unsigned char>(
+          screen[line + static_cast<std::size_t>(x / 8)]);
       if ((byte >> (7 - x % 8)) & 1) dots[y / 2][x / 2] = true;
     }
   }
@@ -72,9 +75,8 @@ Dots ShownDots(const PtySession& session, std::string& problem) {
                     std::to_string(cell.background);
         }
       }
-      const unsigned bits =
-          ((static_cast<unsigned char>(t[1]) & 0x03) << 6) |
-          (static_cast<unsigned char>(t[2]) & 0x3F);
+      const unsigned bits = ((static_cast<unsigned char>(t[1]) & 0x03) << 6) |
+                            (static_cast<unsigned char>(t[2]) & 0x3F);
       for (int dy = 0; dy < 4; ++dy) {
         for (int dx = 0; dx < 2; ++dx) {
           dots[cy * 4 + dy][cx * 2 + dx] = (bits & kBits[dy][dx]) != 0;
@@ -157,8 +159,9 @@ TEST_F(PreviewTest, ThePictureMatchesItsPixelsAndFollowsTheBar) {
   // The list answers first: the bar's new row is sent before the picture.
   const std::size_t before = session.BytesReceived();
   session.Send(kKeyDown);
-  ASSERT_TRUE(session.WaitFor([&] { return PreviewDifference(session, b_).empty(); }))
-      << PreviewDifference(session, b_);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return PreviewDifference(session, b_).empty();
+  })) << PreviewDifference(session, b_);
   ASSERT_TRUE(session.WaitQuiet());
   const std::string update = session.Output().substr(before);
   const std::size_t bar = update.find("B.BMP");
@@ -174,8 +177,9 @@ TEST_F(PreviewTest, ThePictureMatchesItsPixelsAndFollowsTheBar) {
   EXPECT_EQ(session.BytesReceived(), settled);
 
   session.Send(kKeyUp);
-  ASSERT_TRUE(session.WaitFor([&] { return PreviewDifference(session, a_).empty(); }))
-      << PreviewDifference(session, a_);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return PreviewDifference(session, a_).empty();
+  })) << PreviewDifference(session, a_);
   QuitNormally(session);
 }
 
@@ -185,8 +189,9 @@ TEST_F(PreviewTest, ARejectedFileShowsTheRejectionInItsColour) {
   session.Send(kKeyDown);
   session.Send(kKeyDown);
   ASSERT_TRUE(Shows(session, "(0 whole 6206-byte records)"));
-  EXPECT_EQ(session.RowText(1).substr(session.RowText(1).find("The source")),
-            std::string(kRejection) + std::string(160 - 81 - kRejection.size(), ' '));
+  EXPECT_EQ(
+      session.RowText(1).substr(session.RowText(1).find("The source")),
+      std::string(kRejection) + std::string(160 - 81 - kRejection.size(), ' '));
   EXPECT_EQ(session.CellAt(kFirstColumn, 1).foreground, kRejectionColour);
   EXPECT_EQ(session.CellAt(kFirstColumn, 2).foreground, kRejectionColour);
   // Nothing of the picture is left.
@@ -217,8 +222,39 @@ TEST_F(PreviewTest, ItGoesAwayInANarrowTerminalAndComesBackInAWideOne) {
   // Back to 160 columns: the entry under the bar (now B.BMP) is shown
   // without a key.
   session.Resize(160, 50);
-  ASSERT_TRUE(session.WaitFor([&] { return PreviewDifference(session, b_).empty(); }))
-      << PreviewDifference(session, b_) << "\n" << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([&] {
+    return PreviewDifference(session, b_).empty();
+  })) << PreviewDifference(session, b_)
+      << "\n"
+      << session.ScreenText();
+  QuitNormally(session);
+}
+
+// Names that must never make the preview wait or read much: a sparse file
+// of 10 GB, a FIFO nobody writes to and a link to a device, all named as
+// bitmaps. Each gets its message and the list keeps answering.
+TEST(PreviewBadInputTest, NothingWaitsAndEachGetsItsMessage) {
+  TempDir dir;
+  {
+    const std::string huge = dir.Write("huge.bmp", "");
+    ASSERT_EQ(truncate(huge.c_str(), 10LL * 1024 * 1024 * 1024), 0);
+  }
+  ASSERT_EQ(mkfifo(dir.Join("x.bmp").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.Join("z.bmp").c_str()), 0);
+  PtySession session(ProgramIn(dir.path(), 160, 50));
+  ASSERT_TRUE(Shows(session, "z.bmp"));
+  // "..", huge.bmp, x.bmp, z.bmp.
+  session.Send(kKeyDown);
+  ASSERT_TRUE(Shows(session, "It is 10737418240 bytes long"));
+  EXPECT_EQ(session.CellAt(kFirstColumn, 1).foreground, kRejectionColour);
+  session.Send(kKeyDown);
+  ASSERT_TRUE(Shows(session, "A named pipe (FIFO): not read."));
+  EXPECT_EQ(session.RowText(1).substr(session.RowText(1).rfind("x.bmp")),
+            "x.bmp" + std::string(160 - 81 - 5, ' '));
+  session.Send(kKeyDown);
+  ASSERT_TRUE(Shows(session, "A device: not read."));
+  session.Send(kKeyUp);
+  ASSERT_TRUE(Shows(session, "A named pipe (FIFO): not read."));
   QuitNormally(session);
 }
 
