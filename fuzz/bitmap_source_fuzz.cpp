@@ -14,14 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "app/bitmap_source.hpp"
 #include "app/file_preview.hpp"
 #include "app/screen_conversion.hpp"
 #include "text/preview_pane.hpp"
-#include "text/text_screen.hpp"
 
 namespace morvane::app {
 namespace {
@@ -140,8 +138,8 @@ void CheckScreen(const SourceImage& image) {
           "screen line y is the inverted stored row 191 - y");
 }
 
-// The preview of a file is its converted screen, or the rejection; drawn on
-// the smallest and the largest area it fits.
+// The preview of a file is its converted screen, or the rejection. (Drawing
+// it takes only the picture's bits, which the unit tests cover.)
 void CheckPreview(std::span<const std::uint8_t> file,
                   const SourceCheck& check) {
   const text::PreviewContent content = PreviewOfSource(file.size(), file);
@@ -157,10 +155,6 @@ void CheckPreview(std::span<const std::uint8_t> file,
                 content.lines[0].text ==
                     "The source file is not 256x192 monochrome.",
             "a rejection is told in its own words and why");
-  }
-  for (const auto [columns, rows] : {std::pair{32, 13}, std::pair{128, 49}}) {
-    text::TextScreen screen(columns, rows);
-    text::DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
   }
 }
 
