@@ -73,7 +73,7 @@ TEST(ListWatcherTest, IsToldExactlyWhileTheListTakesKeys) {
   text::IoStatus io;
   text::Console console(text::kScreenMode25Rows, keys, nullptr, io);
   selector::SelectorState state;
-  RunProgramDriver(console, state, &watcher);
+  RunProgramDriver(console, state, {}, &watcher);
 
   // List, list, the rejection's "Press any key.", the list, the question
   // (No), the list, the question, Yes.
