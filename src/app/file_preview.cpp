@@ -121,21 +121,31 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
         {{shown_name},
          {text::IoErrorMessage(text::IoErrorFromErrno(peek.error))}});
   }
+  std::string what;
   switch (peek.form) {
     case FileForm::kRegular:
       return PreviewOfSource(peek.identity.size, peek.bytes);
     case FileForm::kFifo:
-      return TextPreview({{shown_name}, {"A named pipe (FIFO): not read."}});
+      what = "a named pipe (FIFO)";
+      break;
     case FileForm::kDevice:
-      return TextPreview({{shown_name}, {"A device: not read."}});
+      what = "a device";
+      break;
     case FileForm::kSocket:
-      return TextPreview({{shown_name}, {"A socket: not read."}});
+      what = "a socket";
+      break;
     case FileForm::kDirectory:
     case FileForm::kMissing:
     case FileForm::kOther:
+      what = "something else";
       break;
   }
-  return TextPreview({{shown_name}, {"Not a regular file: not read."}});
+  // Such a file has no length, so the conversion rejects it; it is never
+  // read here, where reading could wait for ever or never end.
+  return TextPreview(
+      {{std::string(kRejection), text::kRejectionAttribute},
+       {"It is " + what + ", not a regular file, and is not read.",
+        text::kRejectionAttribute}});
 }
 
 text::PreviewContent PreviewOfDirectory(const std::string& path) {

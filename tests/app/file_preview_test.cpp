@@ -135,15 +135,20 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   EXPECT_TRUE(text::InkAt(content.picture, 0, 0));
 }
 
-TEST(FilePreviewTextTest, WhatIsNoReadableFileIsNamedAndNotRead) {
+// What has no length is rejected as the conversion rejects it, without
+// being read; what cannot be looked at is named with its error.
+TEST(FilePreviewTextTest, WhatIsNoReadableFileIsNotRead) {
   platform::FilePeek fifo;
   fifo.form = platform::FileForm::kFifo;
   EXPECT_EQ(LinesOf(PreviewOfPeek(fifo, "x.bmp")),
-            "x.bmp|A named pipe (FIFO): not read.|");
+            std::string(kRejection) +
+                "|It is a named pipe (FIFO), not a regular file, and is not "
+                "read.|");
   platform::FilePeek device;
   device.form = platform::FileForm::kDevice;
   EXPECT_EQ(LinesOf(PreviewOfPeek(device, "z.bmp")),
-            "z.bmp|A device: not read.|");
+            std::string(kRejection) +
+                "|It is a device, not a regular file, and is not read.|");
   platform::FilePeek gone;
   gone.error = ENOENT;
   EXPECT_EQ(LinesOf(PreviewOfPeek(gone, "gone.bmp")),
@@ -290,14 +295,14 @@ TEST_F(FilePreviewTest, AFileChangedSinceItsLastVisitIsReadAgain) {
 
 TEST_F(FilePreviewTest, AHostileNameIsShownAsTheListShowsIt) {
   const std::string name = "a\x1B[2J\nb.bmp";
-  ASSERT_EQ(mkfifo(dir_.Join(name).c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", dir_.Join(name).c_str()), 0);
   state_.list.entries.push_back(File(name));
   preview_.ListShown(state_);
   state_.cursor_index = 5;
   preview_.Refresh();
   ASSERT_EQ(side_.presents, 1);
   EXPECT_EQ(side_.Row(1).substr(0, 15), "a\u2190[2J\u25D9b.bmp");
-  EXPECT_EQ(side_.Row(2).substr(0, 30), "A named pipe (FIFO): not read.");
+  EXPECT_EQ(side_.Row(2).substr(0, 14), "File not found");
 }
 
 }  // namespace

@@ -248,13 +248,13 @@ TEST(PreviewBadInputTest, NothingWaitsAndEachGetsItsMessage) {
   ASSERT_TRUE(Shows(session, "It is 10737418240 bytes long"));
   EXPECT_EQ(session.CellAt(kFirstColumn, 1).foreground, kRejectionColour);
   session.Send(kKeyDown);
-  ASSERT_TRUE(Shows(session, "A named pipe (FIFO): not read."));
-  EXPECT_EQ(session.RowText(1).substr(session.RowText(1).rfind("x.bmp")),
-            "x.bmp" + std::string(160 - 81 - 5, ' '));
+  ASSERT_TRUE(Shows(session, "It is a named pipe (FIFO), not a regular"));
+  EXPECT_NE(session.RowText(1).find(kRejection), std::string::npos);
+  EXPECT_EQ(session.CellAt(kFirstColumn, 2).foreground, kRejectionColour);
   session.Send(kKeyDown);
-  ASSERT_TRUE(Shows(session, "A device: not read."));
+  ASSERT_TRUE(Shows(session, "It is a device, not a regular file"));
   session.Send(kKeyUp);
-  ASSERT_TRUE(Shows(session, "A named pipe (FIFO): not read."));
+  ASSERT_TRUE(Shows(session, "It is a named pipe (FIFO), not a regular"));
   QuitNormally(session);
 }
 
