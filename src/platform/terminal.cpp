@@ -850,8 +850,8 @@ text::PreviewGlyphs Terminal::SideGlyphs() {
 void Terminal::PresentSide(const text::TextScreen& side) {
   TerminalSession& state = state_->session;
   if (state.closed) return;
-  if (TakeSuspend()) Suspend(state);
-  if (TakeResize()) ApplyNewSize(state);
+  // A resize or a suspend that arrives meanwhile is left to WaitForKey,
+  // which handles it and then calls the idle hook again to draw afresh.
   // Drawn only beside a layout that is shown, and only at the size the
   // area has now: a screen made before a resize would not fit it.
   if (!state.shown_valid || side.Columns() != SideColumns() ||

@@ -205,9 +205,15 @@ TEST_F(PreviewTest, ARejectedFileShowsTheRejectionInItsColour) {
   QuitNormally(session);
 }
 
+// The preview follows the terminal's size and leaves no cell behind when
+// the terminal narrows.
 TEST_F(PreviewTest, ItGoesAwayInANarrowTerminalAndComesBackInAWideOne) {
   PtySession session(ProgramIn(dir_.path(), 160, 50));
   StartAndGoToA(session);
+  // A storm of resizes, wider and narrower, ending below 113 columns.
+  for (const int columns : {150, 120, 209, 113, 112, 180, 90, 170}) {
+    session.Resize(columns, 50);
+  }
   session.Resize(100, 50);
   ASSERT_TRUE(session.WaitFor([&] { return SideAreaBlank(session); }))
       << session.ScreenText();
