@@ -25,25 +25,31 @@ class DotGrid {
   DotGrid(const PictureBits& picture, int divisor)
       : columns_(kPictureWidth / divisor),
         rows_(kPictureHeight / divisor),
-        dots_(static_cast<std::size_t>(columns_) * rows_, false) {
+        dots_(static_cast<std::size_t>(columns_) * rows_, 0) {
+    constexpr int kRowBytes = kPictureWidth / 8;
     for (int y = 0; y < kPictureHeight; ++y) {
-      for (int x = 0; x < kPictureWidth; ++x) {
-        if (InkAt(picture, x, y)) {
-          dots_[static_cast<std::size_t>(y / divisor) * columns_ +
-                x / divisor] = true;
+      std::uint8_t* dot_row =
+          dots_.data() + static_cast<std::size_t>(y / divisor) * columns_;
+      for (int byte = 0; byte < kRowBytes; ++byte) {
+        const std::uint8_t bits =
+            picture[static_cast<std::size_t>(y * kRowBytes + byte)];
+        if (bits == 0) continue;  // paper, the usual case
+        for (int bit = 0; bit < 8; ++bit) {
+          if ((bits & (0x80 >> bit)) != 0)
+            dot_row[(byte * 8 + bit) / divisor] = 1;
         }
       }
     }
   }
 
   bool At(int x, int y) const {
-    return dots_[static_cast<std::size_t>(y) * columns_ + x];
+    return dots_[static_cast<std::size_t>(y) * columns_ + x] != 0;
   }
 
  private:
   int columns_;
   int rows_;
-  std::vector<bool> dots_;
+  std::vector<std::uint8_t> dots_;
 };
 
 char32_t BrailleFromDots(const DotGrid& dots, int cell_x, int cell_y) {
