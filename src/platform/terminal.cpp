@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crash_restore.hpp"
 #include "platform/signals.hpp"
 #include "text/ascii_fallback.hpp"
 #include "text/console.hpp"
@@ -213,86 +214,18 @@ bool NoColorRequested() {
 
 enum class ColourMode { kColours16, kColours8, kMonochrome };
 
-// The terminal as found, for a restore that must work even when the program
-// is dying: only async-signal-safe calls (write, tcsetattr) touch it.
-namespace crash_restore {
-
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
-                                 SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
-char reset_sequence[512];
-std::size_t reset_length = 0;
-termios saved_modes;
-volatile sig_atomic_t armed = 0;
-struct sigaction previous_actions[sizeof kFatalSignals / sizeof(int)];
-
-void RestoreNow() {
-  if (armed == 0) return;
-  armed = 0;
-  std::size_t done = 0;
-  while (done < reset_length) {
-    const ssize_t written =
-        write(STDOUT_FILENO, reset_sequence + done, reset_length - done);
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-}
-
-void OnFatalSignal(int signal_number) {
-  RestoreNow();
-  // Hand the signal to whoever had it before (the default action, or a
-  // sanitizer's report); it is delivered again when this handler returns.
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    if (kFatalSignals[i] == signal_number) {
-      sigaction(signal_number, &previous_actions[i], nullptr);
+// The bytes that undo what the session sets, in reverse: attributes, keypad
+// mode, cursor, alternate screen; kept for a restore on a fatal signal.
+std::string ResetSequence() {
+  std::string reset;
+  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
+    const char* capability = tigetstr(const_cast<char*>(name));
+    if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) {
+      reset += capability;
     }
   }
-  raise(signal_number);
+  return reset;
 }
-
-void AtExit() { RestoreNow(); }
-
-void Append(const char* capability) {
-  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) {
-    return;
-  }
-  const std::size_t length = std::strlen(capability);
-  if (reset_length + length > sizeof reset_sequence) return;
-  std::memcpy(reset_sequence + reset_length, capability, length);
-  reset_length += length;
-}
-
-void Arm(const termios& modes) {
-  reset_length = 0;
-  // The reverse of what the session set: attributes, keypad mode, cursor,
-  // alternate screen.
-  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
-    Append(tigetstr(const_cast<char*>(name)));
-  }
-  saved_modes = modes;
-  static bool at_exit_registered = false;
-  if (!at_exit_registered) {
-    std::atexit(AtExit);
-    at_exit_registered = true;
-  }
-  struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &action, &previous_actions[i]);
-  }
-  armed = 1;
-}
-
-void Disarm() {
-  if (armed == 0) return;
-  armed = 0;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &previous_actions[i], nullptr);
-  }
-}
-
-}  // namespace crash_restore
 
 // Everything the one terminal session keeps.
 struct TerminalSession {
@@ -312,10 +245,10 @@ struct TerminalSession {
   bool cursor_hidden = true;
   bool have_frame = false;
 
-  // The screen presented last, whose rows not marked changed since then
-  // need no comparing; and the frame's cells that changed since the last
-  // draw, in row order.
-  const text::TextScreen* last_presented = nullptr;
+  // The generation of the screen presented last, whose rows not marked
+  // changed since then need no comparing (0: none yet); and the frame's
+  // cells that changed since the last draw, in row order.
+  std::uint64_t last_presented = 0;
   std::vector<std::size_t> changed_cells;
 
   // Whether the terminal shows the frame as it was at the last draw, and
@@ -725,7 +658,7 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
                              (term != nullptr ? term : "") + "\"");
   }
   set_term(session.screen);
-  crash_restore::Arm(session.modes_at_start);
+  crash_restore::Arm(session.modes_at_start, ResetSequence());
   cbreak();
   noecho();
   nonl();
@@ -812,7 +745,7 @@ void Terminal::Present(const text::TextScreen& screen) {
   const int columns = std::min(screen.Columns(), kLayoutColumns);
   // Rows of the screen presented last that have not changed since hold what
   // the frame holds; any other screen is compared whole.
-  const bool same_screen = &screen == state.last_presented;
+  const bool same_screen = screen.Generation() == state.last_presented;
   for (int row = 1; row <= rows; ++row) {
     if (same_screen && !screen.RowChanged(row)) continue;
     for (int column = 1; column <= columns; ++column) {
@@ -825,7 +758,7 @@ void Terminal::Present(const text::TextScreen& screen) {
       }
     }
   }
-  state.last_presented = &screen;
+  state.last_presented = screen.Generation();
   state.cursor_hidden = screen.CursorHidden();
   state.cursor_column = screen.WindowLeft() + screen.CursorColumn() - 1;
   state.cursor_row = screen.WindowTop() + screen.CursorRow() - 1;

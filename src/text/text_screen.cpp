@@ -1,6 +1,7 @@
 #include "text/text_screen.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "text/cp437.hpp"
@@ -23,7 +24,20 @@ int CharacterCount(std::string_view utf8) {
   return count;
 }
 
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+TextScreen::GenerationNumber::GenerationNumber() : value(NextGeneration()) {}
+
+TextScreen::GenerationNumber& TextScreen::GenerationNumber::operator=(
+    const GenerationNumber&) {
+  value = NextGeneration();
+  return *this;
+}
 
 TextScreen::TextScreen(int columns, int rows)
     : columns_(columns),

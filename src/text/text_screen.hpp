@@ -86,6 +86,11 @@ class TextScreen {
   bool RowChanged(int row) const;
   // Called once the screen has been presented: no row counts as changed.
   void ForgetChanges();
+  // A number no other screen of this process has, nor has had: a copy, or a
+  // screen assigned to, gets a new one. A display that keeps what it showed
+  // may trust RowChanged() only for the screen it presented last, and tells
+  // it by this number; an address can be reused by a new screen.
+  std::uint64_t Generation() const { return generation_.value; }
 
   // A row as text (glyphs joined, wide tails skipped), and as one attribute
   // byte per cell: for tests and screenshots.
@@ -105,6 +110,16 @@ class TextScreen {
   void ReleaseCell(int column, int row);
   void SplitWidePairsAtWindowEdges();
 
+  // Copied or assigned, it takes a fresh number, so that a screen's changed
+  // rows always refer to what was presented under its own number.
+  struct GenerationNumber {
+    GenerationNumber();
+    GenerationNumber(const GenerationNumber&) : GenerationNumber() {}
+    GenerationNumber& operator=(const GenerationNumber&);
+    std::uint64_t value;
+  };
+
+  GenerationNumber generation_;
   int columns_;
   int rows_;
   std::vector<Cell> cells_;

@@ -240,6 +240,21 @@ PtySession::PtySession(PtyOptions options)
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
+  if (options.default_foreground || options.default_background) {
+    VTermState* state = vterm_obtain_state(vterm_);
+    VTermColor foreground{};
+    VTermColor background{};
+    vterm_state_get_default_colors(state, &foreground, &background);
+    if (const auto& rgb = options.default_foreground) {
+      vterm_color_rgb(&foreground, (*rgb)[0], (*rgb)[1], (*rgb)[2]);
+      foreground.type |= VTERM_COLOR_DEFAULT_FG;
+    }
+    if (const auto& rgb = options.default_background) {
+      vterm_color_rgb(&background, (*rgb)[0], (*rgb)[1], (*rgb)[2]);
+      background.type |= VTERM_COLOR_DEFAULT_BG;
+    }
+    vterm_state_set_default_colors(state, &foreground, &background);
+  }
   vterm_screen_reset(screen_, 1);
 
   std::vector<std::string> environment = BuildEnvironment(options);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -29,6 +30,11 @@ struct PtyOptions {
   std::string working_directory;  // empty: the test's own
   int columns = 80;
   int rows = 25;
+  // The emulator's default colours as RGB, which cells in the default
+  // colours take: libvterm's own (light grey on black) unless given. A
+  // light theme shows whether the program ever leaves a cell to them.
+  std::optional<std::array<unsigned char, 3>> default_foreground;
+  std::optional<std::array<unsigned char, 3>> default_background;
 };
 
 // How the program ended.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,32 @@ TEST(TextScreen, ANewScreenHasEveryRowChanged) {
   EXPECT_EQ(ChangedRows(screen).size(), 25u);
   screen.ForgetChanges();
   EXPECT_EQ(ChangedRows(screen), std::vector<int>{});
+}
+
+// A display trusts the changed rows only of the screen it presented last,
+// known by its generation: another screen, even one made in the same place
+// or given another's contents, must never pass for it.
+TEST(TextScreen, EveryScreenHasAGenerationOfItsOwn) {
+  auto first = std::make_unique<TextScreen>(80, 25);
+  const std::uint64_t first_generation = first->Generation();
+  first->WriteText("drawing keeps the generation");
+  first->ForgetChanges();
+  EXPECT_EQ(first->Generation(), first_generation);
+
+  TextScreen copy(*first);
+  EXPECT_NE(copy.Generation(), first_generation);
+  TextScreen assigned(80, 25);
+  const std::uint64_t before_assignment = assigned.Generation();
+  assigned = *first;
+  EXPECT_NE(assigned.Generation(), before_assignment);
+  EXPECT_NE(assigned.Generation(), first_generation);
+  EXPECT_NE(assigned.Generation(), copy.Generation());
+
+  first.reset();
+  const auto second = std::make_unique<TextScreen>(80, 25);
+  EXPECT_NE(second->Generation(), first_generation);
+  EXPECT_NE(second->Generation(), copy.Generation());
+  EXPECT_NE(second->Generation(), assigned.Generation());
 }
 
 // The rows the terminal must look at again are exactly those whose cells
