@@ -214,6 +214,11 @@ bool NoColorRequested() {
 
 enum class ColourMode { kColours16, kColours8, kMonochrome };
 
+bool HasCursorAddressing() {
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
 // The bytes that undo what the session sets, in reverse: attributes, keypad
 // mode, cursor, alternate screen; kept for a restore on a fatal signal.
 std::string ResetSequence() {
@@ -651,13 +656,23 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   InstallSignalHandlers();
   CatchSuspendSignal();
   session.screen = newterm(nullptr, stdout, stdin);
+  // A description without cursor addressing (dumb, for one) cannot show a
+  // screen: refused like a type that has no description at all, before
+  // anything is sent.
+  if (session.screen != nullptr) {
+    set_term(session.screen);
+    if (!HasCursorAddressing()) {
+      delscreen(session.screen);
+      session.screen = nullptr;
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &session.modes_at_start);
+    }
+  }
   if (session.screen == nullptr) {
     ReleaseSuspendSignal();
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type \"") +
                              (term != nullptr ? term : "") + "\"");
   }
-  set_term(session.screen);
   crash_restore::Arm(session.modes_at_start, ResetSequence());
   cbreak();
   noecho();
