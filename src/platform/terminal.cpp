@@ -263,6 +263,10 @@ struct TerminalSession {
   int shown_cursor_column = 0;
   int shown_cursor_row = 0;
   bool shown_cursor_hidden = true;
+  // Whether the terminal shows the notice that it is too small instead of
+  // the frame: keys are then read and dropped, as the user cannot see what
+  // they would act on.
+  bool notice_shown = false;
 
   // One colour pair per foreground and background combination, made when
   // first needed (16 x 8 combinations at most).
@@ -452,16 +456,33 @@ bool TerminalTooSmall(const TerminalSession& state) {
   return COLS < kLayoutColumns || LINES < state.layout_rows - 1;
 }
 
+// The notice for a terminal smaller than the layout, on one line of the
+// terminal's width: the longest form that fits.
+std::string SizeNotice(const TerminalSession& state) {
+  const std::string needed = std::to_string(kLayoutColumns) + " x " +
+                             std::to_string(state.layout_rows - 1);
+  const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
+  const std::string forms[] = {
+      "Morvane needs a terminal of at least " + needed + "; this one is " +
+          size + ".",
+      "Needs at least " + needed + "; this is " + size + ".",
+      "Needs " + needed + "; is " + size + ".",
+      "Needs " + needed + ".",
+  };
+  for (const std::string& form : forms) {
+    if (form.size() <= static_cast<std::size_t>(COLS)) return form;
+  }
+  return forms[std::size(forms) - 1].substr(0, static_cast<std::size_t>(COLS));
+}
+
 void ShowSizeNotice(TerminalSession& state) {
-  const std::string notice =
-      "Morvane needs a terminal of at least " + std::to_string(kLayoutColumns) +
-      " x " + std::to_string(state.layout_rows - 1) + "; this one is " +
-      std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+  const std::string notice = SizeNotice(state);
   attrset(A_NORMAL);
   erase();
   mvaddnstr(0, 0, notice.c_str(), static_cast<int>(notice.size()));
   curs_set(0);
   state.shown_valid = false;
+  state.notice_shown = true;
 }
 
 // The area beside the layout, as wide as the terminal has columns for it;
@@ -546,6 +567,7 @@ void Draw(TerminalSession& state) {
   }
   state.changed_cells.clear();
   state.shown_valid = true;
+  state.notice_shown = false;
   if (state.cursor_hidden || state.cursor_row > visible_rows) {
     curs_set(0);
   } else {
@@ -725,10 +747,13 @@ std::uint16_t Terminal::ScreenMode() const {
 }
 
 bool Terminal::KeyReady() {
-  if (state_->session.closed) return false;
-  while (state_->session.keys.empty() && ReadInput(state_->session)) {
+  TerminalSession& state = state_->session;
+  if (state.closed) return false;
+  while (state.keys.empty() && ReadInput(state)) {
+    if (state.notice_shown) state.keys.clear();
   }
-  return !state_->session.keys.empty();
+  if (state.notice_shown) state.keys.clear();
+  return !state.keys.empty();
 }
 
 text::PcKey Terminal::WaitForKey() {

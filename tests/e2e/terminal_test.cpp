@@ -368,6 +368,54 @@ TEST(TerminalSize, TooSmallShowsANoticeUntilResized) {
   EXPECT_TRUE(session.WaitForText(KeyText(0x4800, 1)));
 }
 
+// The user cannot see what a key would act on while the notice is shown:
+// keys are read and dropped, signals still act, and after the resize the
+// screen is the one the user left.
+TEST(TerminalSize, KeysWhileTheNoticeIsShownAreIgnored) {
+  PtySession session(ProbeOptions(ProbeSetup().Size(70, 25)));
+  ASSERT_TRUE(session.WaitForText("this one is 70 x 25."))
+      << session.ScreenText();
+  session.Send("a");
+  session.Send("\x1B[B");
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitQuiet());
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText("ROW 25 LAST")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitQuiet());
+  EXPECT_THAT(session.RowText(22), StartsWith("KEY ----"));
+  session.Send("b");
+  EXPECT_TRUE(session.WaitForText(KeyText('b', 1))) << session.RowText(22);
+
+  session.Resize(60, 25);
+  ASSERT_TRUE(session.WaitForText("60 x 25.")) << session.ScreenText();
+  session.Send("\x03");  // Ctrl+C
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Status(), 130);
+  ExpectRestored(session);
+}
+
+// However narrow the terminal, the notice is one line that is not cut.
+TEST(TerminalSize, TheNoticeFitsOnOneLine) {
+  const struct {
+    int columns, rows;
+  } kSizes[] = {{20, 10}, {21, 10}, {24, 10}, {25, 10}, {30, 10}, {31, 100},
+                {40, 10}, {45, 10}, {65, 10}, {66, 10}, {79, 10}, {80, 10}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(::testing::Message() << size.columns << " x " << size.rows);
+    PtySession session(
+        ProbeOptions(ProbeSetup().Size(size.columns, size.rows)));
+    ASSERT_TRUE(session.WaitForText("80 x ")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitQuiet());
+    std::string notice = session.RowText(1);
+    notice.erase(notice.find_last_not_of(' ') + 1);
+    EXPECT_THAT(notice, ::testing::EndsWith(".")) << notice;
+    for (int row = 2; row <= size.rows; ++row) {
+      EXPECT_EQ(session.RowText(row), std::string(size.columns, ' ')) << row;
+    }
+  }
+}
+
 TEST(TerminalSize, LayoutFollowsTheStartingSize) {
   const struct {
     int rows;

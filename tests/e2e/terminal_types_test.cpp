@@ -44,5 +44,25 @@ TEST(TerminalTypes, TypesWithoutCursorAddressingAreRefused) {
   }
 }
 
+// At 70 columns the user sees only the notice: End and Enter must not
+// convert a file nobody can see, and the resize shows the list as it was.
+TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {
+  TempDir dir;
+  dir.Write("A.BMP", MakeSampleBitmap(1));
+  dir.Write("B.BMP", MakeSampleBitmap(2));
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  const std::string list = session.ScreenText();
+  session.Resize(70, 25);
+  ASSERT_TRUE(Shows(session, "this one is 70 x 25."));
+  session.Send(std::string(kKeyEnd) + kKeyInsert + kKeyEnter);
+  ASSERT_TRUE(session.WaitQuiet());
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitFor([&] { return session.ScreenText() == list; }))
+      << session.ScreenText();
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A.BMP", "B.BMP"}));
+  QuitNormally(session);
+}
+
 }  // namespace
 }  // namespace morvane::testing
