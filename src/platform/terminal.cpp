@@ -610,6 +610,103 @@ void HandleSignals(TerminalSession& state) {
   if (TakeResize()) ApplyNewSize(state);
 }
 
+// One more character of a sequence whose start has come: it may still be on
+// its way, so it is waited for, for the Esc delay at most.
+int ReadSequenceCharacter(wint_t& character) {
+  wtimeout(stdscr, kEscDelayMilliseconds);
+  const int kind = wget_wch(stdscr, &character);
+  nodelay(stdscr, TRUE);
+  return kind;
+}
+
+// Puts a character or key code read too far back, to be read next.
+void GiveBack(int kind, wint_t character) {
+  if (kind == KEY_CODE_YES) {
+    ungetch(static_cast<int>(character));
+  } else {
+    unget_wch(static_cast<wchar_t>(character));
+  }
+}
+
+// Reads the rest of a control sequence ncurses did not know, after
+// "ESC [", to its final byte: parameter bytes 0x30-0x3F, then intermediate
+// bytes 0x20-0x2F, then one final byte 0x40-0x7E. A character that cannot
+// be in one ends it and is left to be read as a key of its own. Returns
+// false when nothing at all came after the "[".
+bool SkipControlSequence() {
+  bool intermediates = false;
+  for (bool first = true;; first = false) {
+    wint_t character = 0;
+    const int kind = ReadSequenceCharacter(character);
+    if (kind == ERR) return !first;
+    if (kind == OK && character >= 0x30 && character <= 0x3F &&
+        !intermediates) {
+      continue;
+    }
+    if (kind == OK && character >= 0x20 && character <= 0x2F) {
+      intermediates = true;
+      continue;
+    }
+    if (kind == OK && character >= 0x40 && character <= 0x7E) return true;
+    GiveBack(kind, character);
+    return !first;
+  }
+}
+
+// After an Esc that ncurses handed over as a character: it has already
+// waited the Esc delay, so what is here now came with the Esc. A sequence
+// that no table knows (a modified cursor key, Ctrl+Down as "ESC [ 1 ; 5 B"
+// on a terminal whose description lists none) is read whole and ignored, as
+// is a known key sent with Alt; Alt with a letter is its scan code; an Esc
+// with nothing after it is the Esc key.
+void ReadAfterEsc(TerminalSession& state) {
+  wint_t next = 0;
+  const int next_kind = wget_wch(stdscr, &next);
+  if (next_kind == KEY_CODE_YES) {
+    if (next == KEY_RESIZE) {
+      state.keys.push_back(Char('\x1B'));
+      ApplyNewSize(state);
+    }
+    return;
+  }
+  if (next_kind != OK) {
+    state.keys.push_back(Char('\x1B'));
+    return;
+  }
+  if (next == '[') {
+    if (!SkipControlSequence()) {
+      // "ESC [" alone: Esc and "[" typed in quick succession.
+      state.keys.push_back(Char('\x1B'));
+      state.keys.push_back(Char('['));
+    }
+    return;
+  }
+  if (next == 'O') {
+    // A single shift (SS3) is followed by one character, after the
+    // modifier digits of old xterms ("ESC O 5 B"); without it, this was
+    // Alt+O.
+    wint_t final_character = 0;
+    int kind = ReadSequenceCharacter(final_character);
+    while (kind == OK && final_character >= 0x30 && final_character <= 0x3F) {
+      kind = ReadSequenceCharacter(final_character);
+    }
+    if (kind == OK && final_character >= 0x40 && final_character <= 0x7E) {
+      return;
+    }
+    if (kind != ERR) GiveBack(kind, final_character);
+    state.keys.push_back(Scan(*LetterScanCode('O')));
+    return;
+  }
+  if (const auto scan = LetterScanCode(next)) {
+    state.keys.push_back(Scan(*scan));
+    return;
+  }
+  state.keys.push_back(Char('\x1B'));
+  if (next != 0 && next <= 0xFF) {
+    state.keys.push_back({static_cast<std::uint8_t>(next), 0});
+  }
+}
+
 // Decodes one input event from ncurses into `state.keys`. Returns false when
 // nothing was waiting.
 bool ReadInput(TerminalSession& state) {
@@ -625,24 +722,7 @@ bool ReadInput(TerminalSession& state) {
     return true;
   }
   if (character == kEsc) {
-    // ncurses has already waited the Esc delay: a letter that is here now
-    // came with the Esc, as terminals send Alt+letter.
-    wint_t next = 0;
-    const int next_kind = wget_wch(stdscr, &next);
-    if (next_kind == OK) {
-      if (const auto scan = LetterScanCode(next)) {
-        state.keys.push_back(Scan(*scan));
-        return true;
-      }
-    }
-    state.keys.push_back(Char('\x1B'));
-    if (next_kind == KEY_CODE_YES) {
-      if (const auto key = LookUpKey(static_cast<int>(next))) {
-        state.keys.push_back(*key);
-      }
-    } else if (next_kind == OK && next != 0 && next <= 0xFF) {
-      state.keys.push_back({static_cast<std::uint8_t>(next), 0});
-    }
+    ReadAfterEsc(state);
     return true;
   }
   // The keyboard protocol has bytes only; NUL carries no key.

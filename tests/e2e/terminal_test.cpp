@@ -3,7 +3,9 @@
 // pseudo-terminal harness reads its output with libvterm.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,13 @@ constexpr KeyCase kKeyCases[] = {
     {"\xC3\xA9", 0x00E9, "e acute"},
 };
 
+// The count of keys read that the key row shows, 0 before the first.
+int CountShown(const PtySession& session) {
+  const std::string row = session.RowText(22);
+  const std::size_t hash = row.find('#');
+  return hash == std::string::npos ? 0 : std::atoi(row.c_str() + hash + 1);
+}
+
 void ExpectKeysDecoded(const ProbeSetup& setup) {
   PtySession session(ProbeOptions(setup));
   ExpectProbeScreen(session);
@@ -276,6 +285,56 @@ TEST(TerminalKeys, DecodesRealKeySequences) {
        {"xterm-256color", "xterm", "tmux-256color", "screen", "linux"}) {
     SCOPED_TRACE(term);
     ExpectKeysDecoded(ProbeSetup().Env("TERM", term));
+  }
+}
+
+// Sequences a terminal may send that its description does not list: each is
+// read whole and gives no key at all, never an Esc and characters.
+constexpr const char* kUnlistedSequences[] = {
+    "\x1B[1;5B",        // Ctrl+Down
+    "\x1B[1;5A",        // Ctrl+Up
+    "\x1B[1;2C",        // Shift+Right
+    "\x1B[1;3D",        // Alt+Left
+    "\x1B[1;5H",        // Ctrl+Home
+    "\x1B[1;2F",        // Shift+End
+    "\x1B[5;5~",        // Ctrl+PgUp
+    "\x1B[6;2~",        // Shift+PgDn
+    "\x1B[3;5~",        // Ctrl+Delete
+    "\x1B[1;5P",        // Ctrl+F1
+    "\x1B[15;2~",       // Shift+F5
+    "\x1B[200~",        // the start of a bracketed paste
+    "\x1B[I",           // focus in
+    "\x1B[?64;1;2c",    // a device attributes answer
+    "\x1B[27;5;9~",     // Ctrl+Tab in the modifyOtherKeys form
+    "\x1B[1;1;1;1;1Z",  // many parameters
+    "\x1B[ q",          // an intermediate byte
+    "\x1BOZ",           // an SS3 key nobody knows
+    "\x1BO5B",          // ... and a modified one in the SS3 form of old xterms
+};
+
+TEST(TerminalKeys, UnlistedSequencesAreIgnoredWhole) {
+  for (const char* term :
+       {"screen", "linux", "xterm-256color", "xterm", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    PtySession session(ProbeOptions(ProbeSetup().Env("TERM", term)));
+    ExpectProbeScreen(session);
+    int count = 0;
+    for (const char* sequence : kUnlistedSequences) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(sequence)));
+      session.Send(sequence);
+      session.Send("b");
+      EXPECT_TRUE(session.WaitForText(KeyText('b', ++count)))
+          << session.RowText(22);
+      count = std::max(count, CountShown(session));
+    }
+    // Esc alone, Alt+O and "ESC [" typed quickly still arrive as keys.
+    session.Send("\x1B");
+    EXPECT_TRUE(session.WaitForText(KeyText(0x1B, ++count)));
+    session.Send("\x1BO");
+    EXPECT_TRUE(session.WaitForText(KeyText(0x1800, ++count)));
+    session.Send("\x1B[");
+    count += 2;
+    EXPECT_TRUE(session.WaitForText(KeyText('[', count)));
   }
 }
 

@@ -44,6 +44,34 @@ TEST(TerminalTypes, TypesWithoutCursorAddressingAreRefused) {
   }
 }
 
+// Modified cursor keys and other sequences a terminal description does not
+// list do nothing in the list; above all, none opens the quit question.
+TEST(TerminalTypes, UnlistedKeysNeverActAsEsc) {
+  const char* const kSequences[] = {
+      "\x1B[1;5B",  "\x1B[1;2C", "\x1B[1;5D", "\x1B[1;2A",
+      "\x1B[1;5H",  "\x1B[1;5F", "\x1B[6;5~", "\x1B[5;2~",
+      "\x1B[15;2~", "\x1B[1;5P", "\x1B[200~", "\x1BOZ",
+  };
+  for (const char* term : {"screen", "linux", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.Write("A.BMP", MakeSampleBitmap(1));
+    dir.Write("B.BMP", MakeSampleBitmap(2));
+    PtyOptions options = ProgramIn(dir.path());
+    options.env.emplace_back("TERM", term);
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    const std::string list = session.ScreenText();
+    for (const char* sequence : kSequences) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(sequence)));
+      session.Send(sequence);
+      ASSERT_TRUE(session.WaitQuiet());
+      EXPECT_EQ(session.ScreenText(), list);
+    }
+    QuitNormally(session);
+  }
+}
+
 // At 70 columns the user sees only the notice: End and Enter must not
 // convert a file nobody can see, and the resize shows the list as it was.
 TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {
