@@ -11,31 +11,56 @@
 #include "platform/standard_streams.hpp"
 #include "platform/terminal.hpp"
 #include "selector/dir_list.hpp"
+#include "text/ascii_fallback.hpp"
 #include "text/console.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 #include "text/pc_colours.hpp"
+#include "text/utf8.hpp"
 
 namespace morvane::app {
 namespace {
 
-// ANSI colours for the farewell on the normal screen: PC yellow (14) and
-// light cyan (11) are the bright yellow and bright cyan of ANSI.
-constexpr std::string_view kAnsiYellow = "\x1B[93m";
-constexpr std::string_view kAnsiLightCyan = "\x1B[96m";
+// The farewell's colours on the normal screen: PC yellow (14) and light
+// cyan (11) are ANSI's bright yellow and bright cyan, or yellow and cyan in
+// bold on a terminal of eight colours.
+struct FarewellColour {
+  std::string_view bright;
+  std::string_view bold;
+};
+constexpr FarewellColour kAnsiYellow = {"\x1B[93m", "\x1B[1;33m"};
+constexpr FarewellColour kAnsiLightCyan = {"\x1B[96m", "\x1B[1;36m"};
 constexpr std::string_view kAnsiReset = "\x1B[0m";
 
-void PrintFarewell() {
-  const bool colour = platform::StandardOutputIsColourTerminal();
+// Text for a character set that is not UTF-8: each letter with an accent as
+// the letter alone (u, s, a for the farewell's u-ring, s-caron and a-acute),
+// anything else that is not ASCII as its ASCII form.
+std::string InAscii(std::string_view utf8) {
+  std::string ascii;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const text::DecodedChar decoded = text::DecodeUtf8(utf8, i);
+    if (decoded.character < 0x80) {
+      ascii += static_cast<char>(decoded.character);
+    } else {
+      ascii += text::AsciiFallback(decoded.character);
+    }
+    i += decoded.length;
+  }
+  return ascii;
+}
+
+// The farewell as the terminal the program ran on can show it, once that
+// terminal is closed: in its colours only when its description has some.
+void PrintFarewell(const platform::Terminal& terminal) {
+  const int colours = terminal.Colours();
   const std::array<std::string, 3> lines = FarewellLines();
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (colour) {
-      text += kFarewellColours[i] == text::kLightCyan ? kAnsiLightCyan
-                                                      : kAnsiYellow;
-    }
-    text += lines[i];
-    if (colour) text += kAnsiReset;
+    const FarewellColour& colour =
+        kFarewellColours[i] == text::kLightCyan ? kAnsiLightCyan : kAnsiYellow;
+    if (colours > 0) text += colours >= 16 ? colour.bright : colour.bold;
+    text += terminal.Utf8() ? lines[i] : InAscii(lines[i]);
+    if (colours > 0) text += kAnsiReset;
     text += '\n';
   }
   platform::WriteStandardOutput(text);
@@ -96,7 +121,7 @@ int RunInteractive(const ConversionOptions& options) {
     terminal->Close();
     return ReportEscapedException();
   }
-  PrintFarewell();
+  PrintFarewell(*terminal);
   return 0;
 }
 

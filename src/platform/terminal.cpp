@@ -826,6 +826,20 @@ std::uint16_t Terminal::ScreenMode() const {
   return state_->session.screen_mode;
 }
 
+int Terminal::Colours() const {
+  switch (state_->session.colour_mode) {
+    case ColourMode::kColours16:
+      return 16;
+    case ColourMode::kColours8:
+      return 8;
+    case ColourMode::kMonochrome:
+      break;
+  }
+  return 0;
+}
+
+bool Terminal::Utf8() const { return state_->session.utf8; }
+
 bool Terminal::KeyReady() {
   TerminalSession& state = state_->session;
   if (state.closed) return false;

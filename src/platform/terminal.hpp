@@ -24,6 +24,12 @@ class Terminal : public text::KeySource,
 
   // 3 when the terminal has fewer than 50 rows, 259 otherwise; read at start.
   std::uint16_t ScreenMode() const;
+  // What the terminal's description (and NO_COLOR) allow, as found at
+  // start and kept after Close(), for what is written on the normal screen
+  // then: 16 for the bright colours, 8 for eight (brightness as bold), 0 for
+  // none; and whether the locale's character set is UTF-8.
+  int Colours() const;
+  bool Utf8() const;
 
   bool KeyReady() override;
   // Blocks until a key; redraws on resize; throws ExitRequested when an exit

@@ -92,5 +92,85 @@ TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {
   QuitNormally(session);
 }
 
+// The row of the screen that starts with `text`, or 0.
+int RowStartingWith(const PtySession& session, const std::string& text) {
+  for (int row = 1; row <= session.Rows(); ++row) {
+    if (session.RowText(row).starts_with(text)) return row;
+  }
+  return 0;
+}
+
+// The farewell as the terminal can show it: bright colours where it has
+// sixteen, bold where it has eight (never a code it does not know), plain
+// where it has none, and ASCII in a locale that is not UTF-8.
+TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
+  const std::string kUtf8Lines[] = {
+      "Program pro konverzi souborů BMP (256x192 1bit) na soubory typu SCR",
+      "(ZX Spectrum monochrome 6144 bytů) napsal TOBREK v dubnu roku 2000.",
+      "Navštivte stránku www.example.org/morvane.",
+  };
+  const std::string kAsciiLines[] = {
+      "Program pro konverzi souboru BMP (256x192 1bit) na soubory typu SCR",
+      "(ZX Spectrum monochrome 6144 bytu) napsal TOBREK v dubnu roku 2000.",
+      "Navstivte stranku www.example.org/morvane.",
+  };
+  const struct {
+    const char* term;
+    bool utf8;
+    int yellow, cyan;  // ANSI colours, -1 for the terminal's own
+    bool bold;
+    const char* first_code;  // what comes before the first line
+  } kCases[] = {
+      {"xterm-256color", true, 11, 14, false, "\x1B[93m"},
+      {"xterm", true, 3, 6, true, "\x1B[1;33m"},
+      {"linux", true, 3, 6, true, "\x1B[1;33m"},
+      {"vt100", true, -1, -1, false, ""},
+      {"xterm-256color", false, 11, 14, false, "\x1B[93m"},
+      {"vt100", false, -1, -1, false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.term << (c.utf8 ? " UTF-8" : " C"));
+    TempDir dir;
+    PtyOptions options = ProgramIn(dir.path());
+    options.env.emplace_back("TERM", c.term);
+    if (!c.utf8) {
+      options.env.emplace_back("LANG", "C");
+      options.env.emplace_back("LC_ALL", "C");
+    }
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Select file"));
+    ASSERT_NO_FATAL_FAILURE(QuitNormally(session));
+    const std::string* lines = c.utf8 ? kUtf8Lines : kAsciiLines;
+    const int first_row = RowStartingWith(session, lines[0]);
+    ASSERT_NE(first_row, 0) << session.ScreenText();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(lines[i]);
+      EXPECT_THAT(session.RowText(first_row + i),
+                  ::testing::StartsWith(lines[i]));
+      const PtyCell cell = session.CellAt(1, first_row + i);
+      EXPECT_EQ(cell.foreground, i < 2 ? c.yellow : c.cyan);
+      EXPECT_EQ(cell.bold, c.bold);
+    }
+    // What was written for the farewell, from its first code on.
+    const std::string& output = session.Output();
+    const std::string first_text = lines[0].substr(0, 12);
+    const std::size_t text_at = output.rfind(first_text);
+    ASSERT_NE(text_at, std::string::npos);
+    const std::string code = c.first_code;
+    ASSERT_GE(text_at, code.size());
+    EXPECT_EQ(output.substr(text_at - code.size(), code.size()), code);
+    const std::string farewell = output.substr(text_at);
+    if (code.empty()) {
+      EXPECT_THAT(farewell, Not(HasSubstr("\x1B"))) << farewell;
+    }
+    if (c.bold) {
+      EXPECT_THAT(farewell, Not(HasSubstr("\x1B[9")));
+    }
+    if (!c.utf8) {
+      for (unsigned char byte : farewell) EXPECT_LT(byte, 0x80) << farewell;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane::testing
