@@ -255,6 +255,9 @@ struct TerminalSession {
   // cells that changed since the last draw, in row order.
   std::uint64_t last_presented = 0;
   std::vector<std::size_t> changed_cells;
+  // The first cells of wide characters on the terminal that a change since
+  // the last draw breaks apart, in the frame's indexes.
+  std::vector<std::size_t> broken_wide_heads;
 
   // Whether the terminal shows the frame as it was at the last draw, and
   // the cursor it was drawn with; invalid after a resize, a suspend or the
@@ -452,6 +455,41 @@ void DrawFrameCells(TerminalSession& state,
   }
 }
 
+// Called before the frame's cell at `index` takes a new content: when it
+// holds half of a wide character, that character is on the terminal and is
+// about to be broken apart.
+void NoteBrokenWidePair(TerminalSession& state, std::size_t index) {
+  const std::size_t column = index % kLayoutColumns;
+  if (state.frame[index].wide_tail && column > 0) {
+    state.broken_wide_heads.push_back(index - 1);
+  } else if (column + 1 < kLayoutColumns && state.frame[index + 1].wide_tail) {
+    state.broken_wide_heads.push_back(index);
+  }
+}
+
+// Clears in ncurses's screen, as two narrow blanks, each wide character that
+// the changes break apart, before any of the changed cells is drawn. Drawn
+// over in place, the half left over stays marked as part of a wide
+// character, and a run of cells drawn from there on is taken to start in
+// the middle of one: ncurses blanks the cells back to its start, which is
+// the character just drawn beside it. The blanks cost nothing on the wire:
+// every cell they cover is drawn again.
+void ClearBrokenWideCharacters(TerminalSession& state,
+                               std::size_t visible_cells) {
+  cchar_t blank{};
+  const wchar_t space[2] = {L' ', L'\0'};
+  setcchar(&blank, space, A_NORMAL, 0, nullptr);
+  for (const std::size_t head : state.broken_wide_heads) {
+    if (head + 1 >= visible_cells) continue;
+    // The head first, then the half that ncurses marks as its extension.
+    for (const std::size_t index : {head, head + 1}) {
+      mvadd_wch(static_cast<int>(index / kLayoutColumns),
+                static_cast<int>(index % kLayoutColumns), &blank);
+    }
+  }
+  state.broken_wide_heads.clear();
+}
+
 bool TerminalTooSmall(const TerminalSession& state) {
   return COLS < kLayoutColumns || LINES < state.layout_rows - 1;
 }
@@ -539,6 +577,7 @@ void Draw(TerminalSession& state) {
   if (!state.have_frame) return;
   if (TerminalTooSmall(state)) {
     state.changed_cells.clear();
+    state.broken_wide_heads.clear();
     ShowSizeNotice(state);
     RedrawSide(state);
     wnoutrefresh(stdscr);
@@ -556,8 +595,10 @@ void Draw(TerminalSession& state) {
         state.cursor_row == state.shown_cursor_row) {
       return;  // nothing to send
     }
+    ClearBrokenWideCharacters(state, visible_cells);
     DrawFrameCells(state, state.changed_cells, visible_cells);
   } else {
+    state.broken_wide_heads.clear();
     attrset(A_NORMAL);
     erase();
     std::vector<std::size_t> every_cell(visible_cells);
@@ -887,6 +928,7 @@ void Terminal::Present(const text::TextScreen& screen) {
           static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
       if (const text::Cell& cell = screen.At(column, row);
           !(state.frame[index] == cell)) {
+        NoteBrokenWidePair(state, index);
         state.frame[index] = cell;
         state.changed_cells.push_back(index);
       }

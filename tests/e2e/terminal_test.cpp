@@ -497,6 +497,77 @@ TEST(TerminalSize, LayoutFollowsTheStartingSize) {
   }
 }
 
+// A row written over another where a narrow character takes half of a wide
+// one: on the virtual screen the other half becomes a blank, and the
+// terminal must show exactly that, cell by cell, whatever draws the cells
+// (one by one, or a run of ASCII in one call).
+// Probes a row written with `old_row`, then `new_row` over it; it must show
+// `shown` at its start and blanks after it.
+void ExpectOverdrawnRow(const std::string& old_row, const std::string& new_row,
+                        const std::string& shown) {
+  PtyOptions options = ProbeOptions(ProbeSetup());
+  options.argv.insert(options.argv.end(), {"overdraw", old_row, new_row});
+  PtySession session(options);
+  ExpectProbeScreen(session);
+  ASSERT_THAT(session.RowText(12), StartsWith(old_row));
+  std::vector<std::string> rows_before;
+  for (int row = 1; row <= 25; ++row)
+    rows_before.push_back(session.RowText(row));
+  session.Send("x");
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.RowText(12).starts_with(shown);
+  })) << session.RowText(12);
+  ASSERT_TRUE(session.WaitQuiet());
+  std::string expected = shown;
+  int width = 0;
+  for (std::size_t i = 0; i < expected.size();) {
+    const unsigned char lead = static_cast<unsigned char>(expected[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    width += expected.compare(i, length, "漢") == 0 ||
+                     expected.compare(i, length, "字") == 0
+                 ? 2
+                 : 1;
+    i += length;
+  }
+  expected += std::string(static_cast<std::size_t>(80 - width), ' ');
+  EXPECT_EQ(session.RowText(12), expected);
+  // Every cell of the row, with its width and colours.
+  for (int column = 1; column <= 80; ++column) {
+    const PtyCell cell = session.CellAt(column, 12);
+    if (cell.width == 0) continue;  // the second half of a wide one
+    EXPECT_EQ(cell.foreground, 7) << column;
+    EXPECT_EQ(cell.background, 0) << column;
+  }
+  // Nothing else moved.
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 12) continue;
+    EXPECT_EQ(session.RowText(row), rows_before[row - 1]) << row;
+  }
+}
+
+TEST(TerminalOutput, NarrowCharactersOverWideOnesShowAsWritten) {
+  const struct {
+    const char* old_row;
+    const char* new_row;
+    const char* shown;  // the row's start afterwards
+  } kCases[] = {
+      {"漢字xy", "é", "é 字xy"},   // accented letter, blank ASCII after
+      {"漢字xy", "aé", "aé字xy"},  // ASCII, then accented letter on the tail
+      {"漢字xy", "ab", "ab字xy"},  // an ASCII run over a whole wide one
+      {"漢字xy", "a", "a 字xy"},   // ASCII over the first half alone
+      {"x漢字y", "éa", "éa 字y"},  // ASCII over the first half, after é
+      {"漢字", " é", " é字"},      // a blank, then é on the tail
+      {"漢漢漢", "aéaéaé", "aéaéaé"},  // every half, both kinds
+      {"a漢b", "漢", "漢 b"},          // a wide one shifted left over another
+      {"漢字", "a漢", "a漢 "},         // ... and right
+      {"漢字", "→é", "→é字"},          // two narrow non-ASCII characters
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.old_row) + " then " + c.new_row);
+    ExpectOverdrawnRow(c.old_row, c.new_row, c.shown);
+  }
+}
+
 TEST(TerminalOutput, OnlyChangedCellsAreSent) {
   PtySession session(ProbeOptions(ProbeSetup()));
   ExpectProbeScreen(session);

@@ -92,6 +92,96 @@ TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {
   QuitNormally(session);
 }
 
+// The quit question's box on the screen: its corners, 1-based, inclusive.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Box FindQuitBox(const PtySession& session) {
+  Box box;
+  for (int row = 2; row <= session.Rows(); ++row) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      const std::string text = session.CellAt(column, row).text;
+      if (text == "╔" && box.top == 0) {
+        box.top = row;
+        box.left = column;
+      } else if (text == "╗" && row == box.top) {
+        box.right = column;
+      } else if (text == "╚" && box.top != 0 && column == box.left) {
+        box.bottom = row;
+      }
+    }
+  }
+  return box;
+}
+
+// The quit question over a list of long East Asian names: the box covers
+// halves of wide characters at both edges, and every cell of it must show
+// as over a list of ASCII names; the list around it stays as it was, but
+// for a wide character cut by the box's edge, which becomes a blank.
+TEST(TerminalTypes, TheQuitQuestionOverWideNamesIsWhole) {
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += i % 2 == 0 ? "漢" : "字";
+  TempDir ascii_dir;
+  TempDir wide_dir;
+  for (int i = 0; i < 6; ++i) {
+    // Names that put the wide characters at even and at odd columns.
+    const std::string prefix = std::string(static_cast<std::size_t>(i), 'a');
+    ascii_dir.Write(prefix + std::string(90, 'n') + std::to_string(i) + ".bmp",
+                    MakeSampleBitmap(1));
+    wide_dir.Write(prefix + wide + std::to_string(i) + ".bmp",
+                   MakeSampleBitmap(1));
+  }
+  PtySession reference(ProgramIn(ascii_dir.path()));
+  ASSERT_TRUE(Shows(reference, "Selected : 0"));
+  reference.Send(kKeyEsc);
+  ASSERT_TRUE(Shows(reference, "Do you want to quit this program ?"));
+  const Box box = FindQuitBox(reference);
+  ASSERT_NE(box.right, 0) << reference.ScreenText();
+  ASSERT_NE(box.bottom, 0) << reference.ScreenText();
+
+  PtySession session(ProgramIn(wide_dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  std::vector<std::vector<PtyCell>> before(26);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      before[row].push_back(session.CellAt(column, row));
+    }
+  }
+  ASSERT_THAT(session.ScreenText(), HasSubstr("漢字漢字"));
+  session.Send(kKeyEsc);
+  ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      SCOPED_TRACE(::testing::Message()
+                   << "column " << column << ", row " << row);
+      const PtyCell cell = session.CellAt(column, row);
+      const bool in_box = row >= box.top && row <= box.bottom &&
+                          column >= box.left && column <= box.right;
+      const bool beside_box =
+          row >= box.top && row <= box.bottom &&
+          (column == box.left - 1 || column == box.right + 1);
+      if (in_box) {
+        const PtyCell expected = reference.CellAt(column, row);
+        EXPECT_EQ(cell.text, expected.text);
+        EXPECT_EQ(cell.width, expected.width);
+        EXPECT_EQ(cell.foreground, expected.foreground);
+        EXPECT_EQ(cell.background, expected.background);
+      } else if (beside_box) {
+        // A wide character that the edge cut is a blank; one that ends
+        // beside the edge stays.
+        const PtyCell& old = before[row][column - 1];
+        EXPECT_TRUE(cell.text == " " ||
+                    (cell.text == old.text && cell.width == old.width))
+            << "\"" << cell.text << "\" was \"" << old.text << "\"";
+      } else {
+        EXPECT_EQ(cell.text, before[row][column - 1].text);
+        EXPECT_EQ(cell.width, before[row][column - 1].width);
+      }
+    }
+  }
+}
+
 // The row of the screen that starts with `text`, or 0.
 int RowStartingWith(const PtySession& session, const std::string& text) {
   for (int row = 1; row <= session.Rows(); ++row) {

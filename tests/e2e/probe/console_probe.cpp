@@ -5,6 +5,9 @@
 //   console_probe            draw, show keys, "q" ends with status 0
 //   console_probe terminate  draw, then std::terminate after the first key
 //   console_probe segv       draw, then SIGSEGV after the first key
+//   console_probe overdraw OLD NEW
+//                            draw with OLD at the start of row 12; "x"
+//                            writes NEW over it
 //
 // "r" draws the same screen again (nothing should reach the terminal);
 // "n" is read and ignored.
@@ -85,11 +88,15 @@ void DrawKnownScreen(Console& console) {
   console.HideCursor();
 }
 
-int RunProbe(std::string_view mode) {
+constexpr int kOverdrawRow = 12;
+
+int RunProbe(std::string_view mode, std::string_view old_row,
+             std::string_view new_row) {
   morvane::platform::Terminal terminal;
   morvane::text::IoStatus io;
   Console console(terminal.ScreenMode(), terminal, &terminal, io);
   DrawKnownScreen(console);
+  if (mode == "overdraw") Put(console, 1, kOverdrawRow, 0x07, old_row);
   try {
     for (int count = 1;; ++count) {
       const morvane::ui::KeyCode code = morvane::ui::WaitKey(console);
@@ -99,6 +106,10 @@ int RunProbe(std::string_view mode) {
       if (code == 'n') continue;
       if (code == 'r') {
         DrawKnownScreen(console);
+        continue;
+      }
+      if (code == 'x' && mode == "overdraw") {
+        Put(console, 1, kOverdrawRow, 0x07, new_row);
         continue;
       }
       char text[32];
@@ -117,5 +128,6 @@ int RunProbe(std::string_view mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunProbe(argc > 1 ? argv[1] : "keys");
+  return RunProbe(argc > 1 ? argv[1] : "keys", argc > 2 ? argv[2] : "",
+                  argc > 3 ? argv[3] : "");
 }
