@@ -92,6 +92,69 @@ TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {
   QuitNormally(session);
 }
 
+// Cells in the terminal's default colours, as "column,row" of the first and
+// their number; none is what a colour terminal must show.
+std::string CellsInDefaultColours(const PtySession& session) {
+  int count = 0;
+  std::string first;
+  for (int row = 1; row <= session.Rows(); ++row) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      const PtyCell cell = session.CellAt(column, row);
+      if (cell.width == 0) continue;
+      if (cell.foreground < 0 || cell.background < 0) {
+        if (count++ == 0) {
+          first = std::to_string(column) + "," + std::to_string(row);
+        }
+      }
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " from " + first;
+}
+
+// On a terminal whose own colours are dark on white, every cell of every
+// screen still shows in the colours of its attribute, blank cells too: the
+// list, the messages of a conversion run (several, so the message window
+// scrolls), the quit question, and the screen drawn again after a resize,
+// at 24, 25, 30 and 50 rows.
+TEST(TerminalTypes, EveryCellShowsItsOwnColoursOnALightTerminal) {
+  for (const char* term :
+       {"xterm-256color", "xterm", "linux", "tmux-256color", "screen"}) {
+    for (const int rows : {24, 25, 30, 50}) {
+      SCOPED_TRACE(::testing::Message() << term << ", 80 x " << rows);
+      TempDir dir;
+      for (int i = 0; i < 7; ++i) {
+        dir.Write("F" + std::to_string(i) + ".BMP", MakeSampleBitmap(i));
+      }
+      dir.Write(std::string(120, 'L') + ".BMP", MakeSampleBitmap(9));
+      PtyOptions options = ProgramIn(dir.path(), 80, rows);
+      options.env.emplace_back("TERM", term);
+      options.default_foreground = std::array<unsigned char, 3>{0, 0, 0};
+      options.default_background = std::array<unsigned char, 3>{255, 255, 255};
+      PtySession session(options);
+      ASSERT_TRUE(Shows(session, "Selected : 0"));
+      EXPECT_EQ(CellsInDefaultColours(session), "") << "list";
+      session.Send(std::string(kKeyDown) + kKeyDown);
+      ASSERT_TRUE(session.WaitQuiet());
+      EXPECT_EQ(CellsInDefaultColours(session), "") << "moved";
+      session.Send("+");
+      session.Send(kKeyEnter);
+      ASSERT_TRUE(Shows(session, "Saving : LLLLLLLL"));
+      EXPECT_EQ(CellsInDefaultColours(session), "") << "converted";
+      session.Send(kKeyEsc);
+      ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+      EXPECT_EQ(CellsInDefaultColours(session), "") << "quit question";
+      session.Send(kKeyEsc);
+      ASSERT_TRUE(session.WaitQuiet());
+      session.Resize(70, rows);
+      ASSERT_TRUE(session.WaitQuiet());
+      session.Resize(80, rows);
+      ASSERT_TRUE(Shows(session, "Selected : 0"));
+      EXPECT_EQ(CellsInDefaultColours(session), "") << "resized";
+      QuitNormally(session);
+    }
+  }
+}
+
 // The quit question's box on the screen: its corners, 1-based, inclusive.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
