@@ -37,8 +37,7 @@ TEST(TerminalTypes, TypesWithoutCursorAddressingAreRefused) {
     EXPECT_TRUE(exit->exited);
     EXPECT_EQ(exit->Status(), 2);
     EXPECT_THAT(session.RowText(1), ::testing::StartsWith(c.line));
-    EXPECT_EQ(session.RowText(2).find_first_not_of(' '), std::string::npos)
-        << session.ScreenText();
+    EXPECT_THAT(session.ScreenText(), Not(HasSubstr("Select file")));
     ExpectRestored(session);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"PIC.BMP"});
   }
