@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "selector/dir_list.hpp"
 #include "selector/file_selector.hpp"
@@ -24,16 +26,19 @@ class NoKeys : public morvane::text::KeySource {
 };
 
 morvane::selector::SelectorState ThousandEntries() {
+  using morvane::selector::DirEntry;
+  // 30.12 2026 5:31, as the entries' known facts.
+  const morvane::platform::PackedDateTime time =
+      morvane::platform::PackDateTime({2026, 12, 30, 5, 31, 0});
+  std::vector<DirEntry> entries;
+  entries.emplace_back("..", true, morvane::platform::EntryFacts{0, time});
+  for (int i = 1; i < 1000; ++i) {
+    entries.emplace_back("PICTURE" + std::to_string(10000 + i) + ".BMP", false,
+                         morvane::platform::EntryFacts{6206, time});
+  }
   morvane::selector::SelectorState state;
   state.list_rows = 16;
-  state.list.built = true;
-  state.list.entries.push_back(
-      {"..", "\u25BA UP--DIR \u25C4", "30.12 2026", "  5:31", false});
-  for (int i = 1; i < 1000; ++i) {
-    state.list.entries.push_back(
-        {"PICTURE" + std::to_string(10000 + i) + ".BMP", "      6206",
-         "30.12 2026", "  5:31", false});
-  }
+  state.list = morvane::selector::DirList(std::move(entries));
   return state;
 }
 

@@ -48,8 +48,7 @@ void ShowFarewell(text::Console& console) {
 }
 
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
-                      const ConversionOptions& options,
-                      ListWatcher* watcher) {
+                      const ConversionOptions& options, ListWatcher* watcher) {
   const std::size_t screen_rows =
       static_cast<std::size_t>(text::ScreenRows(console.ScreenMode()));
   const int last_row = static_cast<int>(screen_rows);
@@ -66,15 +65,14 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
     selector::FreeDirList(state);
     selector::ScanDirectory(state, kMask);
     if (watcher != nullptr) watcher->ListShown(state);
-    selector::RunFileSelector(state, console, kMask, chosen);
+    const std::size_t chosen_count =
+        selector::RunFileSelector(state, console, kMask, chosen);
     if (watcher != nullptr) watcher->ListLeft();
-    if (state.marked_count > 0) {
-      for (std::size_t files_left = state.marked_count; files_left > 0;
-           --files_left) {
+    if (chosen_count > 0) {
+      do {
         ConvertChosenFile(console, screen_rows,
                           ChosenFile::InCurrentDirectory(chosen), options);
-        selector::NextMarkedFile(state, chosen);
-      }
+      } while (selector::NextMarkedFile(state, chosen));
     } else {
       quit_requested = ui::AskYesNo(console, kQuitTitle, kQuitQuestion);
     }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,51 +80,78 @@ class WriteAccess {
 
 PackedDateTime EarliestTime() { return PackDateTime(DateTimeParts{}); }
 
-SearchRecord DirectoryRecord(const char* name) {
+// What examining one entry found.
+enum class Found { kEntry, kUnexaminable, kNothing };
+
+// Examines the entry `name` of the directory `dir_fd`. A link counts as what
+// it points to; when its target cannot be examined (a broken link, a
+// directory without search permission) `st` holds what is known of the entry
+// itself (zeroed when nothing is). kNothing when no entry of that name exists.
+Found ExamineAt(int dir_fd, const char* name, struct stat& st) {
+  if (fstatat(dir_fd, name, &st, 0) == 0) return Found::kEntry;
+  st = {};
+  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    return Found::kUnexaminable;
+  }
+  if (errno == ENOENT) return Found::kNothing;
+  st = {};
+  return Found::kUnexaminable;
+}
+
+PackedDateTime TimeOf(Found found, const struct stat& st) {
+  // An entry known by nothing but its name has the earliest time.
+  const bool known = found == Found::kEntry || st.st_mode != 0;
+  return known ? PackedFromTime(st.st_mtime) : EarliestTime();
+}
+
+// The facts of an examined entry, as the search reports them.
+EntryFacts FactsOf(Found found, const struct stat& st) {
+  EntryFacts facts;
+  facts.time = TimeOf(found, st);
+  if (found == Found::kEntry && !S_ISDIR(st.st_mode)) {
+    facts.size = static_cast<std::int64_t>(st.st_size);
+  }
+  return facts;
+}
+
+SearchRecord DirectoryRecord(int dir_fd, const char* name) {
   SearchRecord record;
   record.attribute = kAttrDirectory;
   struct stat st {};
-  record.time =
-      stat(name, &st) == 0 ? PackedFromTime(st.st_mtime) : EarliestTime();
+  record.time = fstatat(dir_fd, name, &st, 0) == 0 ? PackedFromTime(st.st_mtime)
+                                                   : EarliestTime();
   record.name = name;
   return record;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool IsRootDirectory() {
   struct stat here {};
   struct stat root {};
-  return stat(".", &here) == 0 && stat("/", &root) == 0 &&
-         here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+  return stat(".", &here) == 0 && stat("/", &root) == 0 && SameFile(here, root);
 }
 
-// Examines one entry of the open directory; false when it is gone. A link
-// counts as what it points to; one whose target cannot be examined (a broken
-// link, a directory without search permission) is listed as an empty file.
+// Examines one entry of the open directory; false when it is gone.
 bool DescribeEntry(int dir_fd, const char* name, const WriteAccess& access,
                    SearchRecord& record) {
   record.name = name;
   record.attribute = name[0] == '.' ? kAttrHidden : 0;
-  record.size = 0;
-  record.time = EarliestTime();
-
   struct stat st {};
-  if (fstatat(dir_fd, name, &st, 0) != 0) {
+  const Found found = ExamineAt(dir_fd, name, st);
+  if (found == Found::kNothing) return false;
+  const EntryFacts facts = FactsOf(found, st);
+  record.size = facts.size;
+  record.time = facts.time;
+  if (found == Found::kUnexaminable) {
     record.attribute |= kAttrArchive;
-    if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      record.time = PackedFromTime(st.st_mtime);
-    } else if (errno == ENOENT) {
-      return false;
-    }
     return true;
   }
-  if (S_ISDIR(st.st_mode)) {
-    record.attribute |= kAttrDirectory;
-  } else {
-    record.size = static_cast<std::int64_t>(st.st_size);
-    if (S_ISREG(st.st_mode)) record.attribute |= kAttrArchive;
-  }
+  if (S_ISDIR(st.st_mode)) record.attribute |= kAttrDirectory;
+  if (S_ISREG(st.st_mode)) record.attribute |= kAttrArchive;
   if (!access.Allowed(st)) record.attribute |= kAttrReadOnly;
-  record.time = PackedFromTime(st.st_mtime);
   return true;
 }
 
@@ -133,24 +159,37 @@ bool Admitted(std::uint8_t attribute, std::uint8_t mask) {
   return (attribute & kAttrNeedsMask & ~mask) == 0;
 }
 
-// The record an earlier search of the same directory made for this name,
-// unless the directory entry's type shows that the name now stands for
-// something else (a file replaced by a directory, for one).
-const SearchRecord* FindExamined(std::span<const SearchRecord> examined,
-                                 const char* name, unsigned char type) {
-  const std::string_view key = name;
-  const auto found =
-      std::lower_bound(examined.begin(), examined.end(), key,
-                       [](const SearchRecord& a, std::string_view b) {
-                         return NameBefore(a.name, b);
-                       });
-  if (found == examined.end() || found->name != key) return nullptr;
-  const bool was_directory = (found->attribute & kAttrDirectory) != 0;
-  if ((type == DT_DIR && !was_directory) || (type == DT_REG && was_directory)) {
-    return nullptr;
+// An open directory stream, closed when the object goes.
+class DirStream {
+ public:
+  // Opens `name` of `dir_fd` for reading; Get() is null when it cannot be.
+  DirStream(int dir_fd, const char* name) {
+    const int fd = openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    dir_ = fdopendir(fd);
+    if (dir_ == nullptr) close(fd);
   }
-  return &*found;
+  ~DirStream() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  DirStream(const DirStream&) = delete;
+  DirStream& operator=(const DirStream&) = delete;
+  DIR* Get() const { return dir_; }
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+unsigned char TypeOf(const dirent& item) {
+#ifdef _DIRENT_HAVE_D_TYPE
+  return item.d_type;
+#else
+  static_cast<void>(item);
+  return DT_UNKNOWN;
+#endif
 }
+
+bool IsDot(std::string_view name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -185,11 +224,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 int DirectorySearch::FindFirstEntry(std::string_view pattern,
                                     std::uint8_t attribute_mask,
                                     SearchRecord& record) {
-  // The records of this object's previous search, to spare examining again
-  // an entry it already examined in the same directory.
-  const std::vector<SearchRecord> earlier = std::exchange(entries_, {});
-  const std::span<const SearchRecord> known =
-      std::span(earlier).subspan(std::min(first_named_, earlier.size()));
+  entries_.clear();
   next_ = 0;
 
   // "." and ".." come first wherever there is a way up, even when the
@@ -197,43 +232,28 @@ int DirectorySearch::FindFirstEntry(std::string_view pattern,
   const bool with_dots =
       !IsRootDirectory() && Admitted(kAttrDirectory, attribute_mask);
   if (with_dots) {
-    if (MatchesPattern(pattern, ".")) entries_.push_back(DirectoryRecord("."));
-    if (MatchesPattern(pattern, "..")) {
-      entries_.push_back(DirectoryRecord(".."));
+    for (const char* dot : {".", ".."}) {
+      if (MatchesPattern(pattern, dot)) {
+        entries_.push_back(DirectoryRecord(AT_FDCWD, dot));
+      }
     }
   }
-  first_named_ = entries_.size();
+  const std::size_t first_named = entries_.size();
 
-  const std::optional<DirectoryIdentity> read_before = read_directory_;
-  read_directory_.reset();
-  if (DIR* dir = opendir(".")) {
+  const DirStream stream(AT_FDCWD, ".");
+  if (DIR* dir = stream.Get()) {
     const WriteAccess access;
     const int dir_fd = dirfd(dir);
-    struct stat dir_stat {};
-    if (fstat(dir_fd, &dir_stat) == 0) {
-      read_directory_ = DirectoryIdentity{dir_stat.st_dev, dir_stat.st_ino};
-    }
-    const bool same_directory =
-        read_directory_ && read_before && *read_directory_ == *read_before;
     SearchRecord entry;
     while (const dirent* item = readdir(dir)) {
       const std::string_view name = item->d_name;
-      if (name == "." || name == "..") continue;
-      if (!MatchesPattern(pattern, name)) continue;
-      const SearchRecord* examined =
-          same_directory ? FindExamined(known, item->d_name, item->d_type)
-                         : nullptr;
-      if (examined != nullptr) {
-        entry = *examined;
-      } else if (!DescribeEntry(dir_fd, item->d_name, access, entry)) {
-        continue;
-      }
+      if (IsDot(name) || !MatchesPattern(pattern, name)) continue;
+      if (!DescribeEntry(dir_fd, item->d_name, access, entry)) continue;
       if (!Admitted(entry.attribute, attribute_mask)) continue;
       entries_.push_back(std::move(entry));
     }
-    closedir(dir);
   }
-  std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first_named_),
+  std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first_named),
             entries_.end(), [](const SearchRecord& a, const SearchRecord& b) {
               return NameBefore(a.name, b.name);
             });
@@ -249,6 +269,106 @@ int DirectorySearch::FindNextEntry(SearchRecord& record) {
   record = entries_[next_++];
   error_ = 0;
   return error_;
+}
+
+ListedDirectory::ListedDirectory(int fd) : fd_(fd) {
+  // Looking up "." in a directory takes search permission on it, as
+  // examining any of its entries does; fstat needs none.
+  struct stat here {};
+  if (fstatat(fd_, ".", &here, 0) != 0) {
+    searchable_ = errno != EACCES;
+    if (fstat(fd_, &here) != 0) return;
+  }
+  struct stat root {};
+  root_ = stat("/", &root) == 0 && SameFile(here, root);
+}
+
+ListedDirectory::~ListedDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+
+ListedDirectory::ListedDirectory(ListedDirectory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      searchable_(other.searchable_),
+      root_(other.root_) {}
+
+ListedDirectory& ListedDirectory::operator=(ListedDirectory&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    searchable_ = other.searchable_;
+    root_ = other.root_;
+  }
+  return *this;
+}
+
+ListedDirectory ListedDirectory::OpenCurrent() {
+#ifdef O_PATH
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+  const int fd = open(".", kFlags);
+  // Without a descriptor to spare, the entries are examined through the
+  // current directory, which is the listed one while the list is shown.
+  return ListedDirectory(fd >= 0 ? fd : AT_FDCWD);
+}
+
+std::optional<EntryFacts> ListedDirectory::Examine(
+    const std::string& name) const {
+  if (fd_ == -1) return std::nullopt;
+  struct stat st {};
+  const Found found = ExamineAt(fd_, name.c_str(), st);
+  if (found == Found::kNothing) return std::nullopt;
+  return FactsOf(found, st);
+}
+
+std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
+                                                     unsigned char type) const {
+  ListedEntry entry;
+  entry.name = name;
+  if (searchable_ && type != DT_LNK && type != DT_UNKNOWN) {
+    entry.directory = type == DT_DIR;
+    return entry;
+  }
+  struct stat st {};
+  const Found found = fd_ == -1 ? Found::kNothing : ExamineAt(fd_, name, st);
+  if (found == Found::kNothing) return std::nullopt;
+  entry.directory = found == Found::kEntry && S_ISDIR(st.st_mode);
+  entry.facts = FactsOf(found, st);
+  return entry;
+}
+
+std::vector<ListedEntry> ListedDirectory::ReadEntries(
+    std::string_view file_pattern) const {
+  std::vector<ListedEntry> entries;
+  if (fd_ == -1) return entries;
+  if (!root_) entries.push_back({"..", true, std::nullopt});
+  const std::size_t first_named = entries.size();
+
+  const DirStream stream(fd_, ".");
+  if (DIR* dir = stream.Get()) {
+    while (const dirent* item = readdir(dir)) {
+      const std::string_view name = item->d_name;
+      if (IsDot(name)) continue;
+      const unsigned char type = TypeOf(*item);
+      // A file that does not match is not listed; only a directory (or what
+      // may be one) is worth a look then.
+      const bool matches = MatchesPattern(file_pattern, name);
+      if (!matches && searchable_ && type != DT_DIR && type != DT_LNK &&
+          type != DT_UNKNOWN) {
+        continue;
+      }
+      std::optional<ListedEntry> entry = Classify(item->d_name, type);
+      if (!entry || (!matches && !entry->directory)) continue;
+      entries.push_back(std::move(*entry));
+    }
+  }
+  std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first_named),
+            entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+              return NameBefore(a.name, b.name);
+            });
+  return entries;
 }
 
 }  // namespace morvane::platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,13 +48,8 @@ inline constexpr int kSearchNoMoreFiles = 18;
 // The attribute mask admits entries as a DOS search does: an entry with the
 // hidden, system or directory bit is yielded only when the mask has that bit
 // too; read-only and archive never keep an entry out. 0x3F admits all. The
-// pattern is matched against every name, "." and ".." included.
-//
-// A search on an object that has already searched the same directory reads
-// the directory again, but takes the attributes, size and time of a name it
-// examined then from that search instead of examining the entry once more:
-// the passes of one listing cost one examination of each entry. A new object
-// sees every entry afresh.
+// pattern is matched against every name, "." and ".." included. Every search
+// examines every entry it yields afresh.
 class DirectorySearch {
  public:
   // Returns the search error: 0 when `record` was filled, else an error
@@ -67,17 +60,69 @@ class DirectorySearch {
   int SearchError() const { return error_; }
 
  private:
-  struct DirectoryIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const DirectoryIdentity&) const = default;
-  };
-
   std::vector<SearchRecord> entries_;  // "." and ".." first, then by name
-  std::size_t first_named_ = 0;        // where the named entries begin
   std::size_t next_ = 0;
   int error_ = 0;
-  std::optional<DirectoryIdentity> read_directory_;
+};
+
+// What a listing shows of an entry beside its name: the size (0 for a
+// directory, and for an entry whose target cannot be examined) and the
+// modification time.
+struct EntryFacts {
+  std::int64_t size = 0;
+  PackedDateTime time = 0;
+  bool operator==(const EntryFacts&) const = default;
+};
+
+// An entry of a directory read for a listing: its name and whether it is a
+// directory (a link to one counts as one). `facts` is set when telling the
+// kind took examining the entry, so it need not be examined again.
+struct ListedEntry {
+  std::string name;
+  bool directory = false;
+  std::optional<EntryFacts> facts;
+};
+
+// A directory that was read for a listing, kept open (without reading
+// rights) so that its entries can be examined later, whatever the current
+// directory is by then. A default one holds no directory and finds nothing.
+class ListedDirectory {
+ public:
+  ListedDirectory() = default;
+  ~ListedDirectory();
+  ListedDirectory(ListedDirectory&& other) noexcept;
+  ListedDirectory& operator=(ListedDirectory&& other) noexcept;
+  ListedDirectory(const ListedDirectory&) = delete;
+  ListedDirectory& operator=(const ListedDirectory&) = delete;
+
+  // The current directory.
+  static ListedDirectory OpenCurrent();
+
+  // The facts of the entry `name` as it is now, as the directory search
+  // gives them; std::nullopt when the directory holds no entry of that name
+  // any more.
+  std::optional<EntryFacts> Examine(const std::string& name) const;
+
+  // The kind of the entry `name` whose directory entry type is `type` (a
+  // d_type value): a directory or a link to one, or anything else. The type
+  // decides alone where it is definite; a link, an unknown type (DT_UNKNOWN,
+  // from file systems that keep no types) and every entry of a directory
+  // whose entries cannot be examined are examined, as the directory search
+  // would. std::nullopt when no entry of that name is left.
+  std::optional<ListedEntry> Classify(const char* name,
+                                      unsigned char type) const;
+
+  // The entries of this directory, read once: ".." first (except in the
+  // root, and also when the directory cannot be read), then every directory
+  // and every other entry whose name matches `file_pattern`, each at most
+  // once, by name as the directory search orders them. "." is not listed.
+  std::vector<ListedEntry> ReadEntries(std::string_view file_pattern) const;
+
+ private:
+  explicit ListedDirectory(int fd);
+  int fd_ = -1;  // AT_FDCWD when the directory could not be kept open
+  bool searchable_ = true;
+  bool root_ = false;
 };
 
 }  // namespace morvane::platform

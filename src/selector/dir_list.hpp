@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "platform/dir_search.hpp"
 
 namespace morvane::selector {
 
@@ -13,34 +17,85 @@ namespace morvane::selector {
 // and begin with the right-pointing triangle that marks a directory.
 inline constexpr std::string_view kUpDirLabel = "\u25BA UP DIR \u25C4";
 inline constexpr std::string_view kSubDirLabel = "\u25BA SUBDIR \u25C4";
-inline constexpr std::string_view kDirectoryMark = "\u25BA";
+
+// The three column texts of a list row: 10, 10 and 6 characters.
+struct EntryColumns {
+  std::string_view size_or_type;  // FormatSize or a directory label
+  std::string_view date;          // FormatDate
+  std::string_view time;          // FormatTime
+};
 
 // One line of the list. The name is kept whole, byte for byte as the
-// operating system gave it; only the screen cuts it.
-struct DirEntry {
-  std::string name;
-  std::string size_or_type;  // 10 characters: FormatSize or a label
-  std::string date;          // 10 characters: FormatDate
-  std::string time;          // 6 characters: FormatTime
-  bool marked = false;
+// operating system gave it; only the screen cuts it. The column texts are
+// worked out when the list is first asked for them (DirList::Columns) and
+// kept; the mark is changed only through the list, which counts the marks.
+class DirEntry {
+ public:
+  // An entry whose size and time are examined when first shown.
+  DirEntry(std::string entry_name, bool directory);
+  // An entry whose size and time are known.
+  DirEntry(std::string entry_name, bool directory, platform::EntryFacts facts);
 
-  // An entry is a directory exactly when its size column begins with the
-  // directory mark.
-  bool IsDirectory() const { return size_or_type.starts_with(kDirectoryMark); }
+  std::string name;
+
+  bool IsDirectory() const { return directory_; }
+  bool IsMarked() const { return marked_; }
+
+ private:
+  friend class DirList;
+
+  struct Texts {
+    std::array<char, 10> size;  // unused for a directory
+    std::array<char, 10> date;
+    std::array<char, 6> time;
+  };
+  // Not examined yet, examined, or shown (the texts kept).
+  mutable std::variant<std::monostate, platform::EntryFacts, Texts> columns_;
+  bool directory_ = false;
+  bool marked_ = false;
 };
 
 // The listing of the current directory: directories first, then the files
 // that match the mask, each group in the order of the directory search.
-// Positions are 1-based, as the selector counts them.
-struct DirList {
-  std::vector<DirEntry> entries;
-  bool built = false;
+// Positions are 1-based, as the selector counts them. Only file entries are
+// ever marked, and the list keeps the number of marks with them.
+class DirList {
+ public:
+  // No list: not built, no entries.
+  DirList() = default;
+  // A built list of `entries`, whose sizes and times are examined in
+  // `directory` when needed.
+  explicit DirList(std::vector<DirEntry> entries,
+                   platform::ListedDirectory directory = {});
 
-  std::size_t EntryCount() const { return entries.size(); }
-  DirEntry& At(std::size_t position) { return entries[position - 1]; }
+  bool IsBuilt() const { return built_; }
+  std::size_t EntryCount() const { return entries_.size(); }
   const DirEntry& At(std::size_t position) const {
-    return entries[position - 1];
+    return entries_[position - 1];
   }
+  const std::vector<DirEntry>& Entries() const { return entries_; }
+
+  // The column texts of the entry at `position`, worked out the first time
+  // and kept; valid while the list lives. A file that is gone by then shows
+  // blank columns (a directory keeps its label).
+  EntryColumns Columns(std::size_t position) const;
+
+  // Flips the mark of the entry at `position` when it is a file; a
+  // directory entry, or no entry at all, changes nothing.
+  void ToggleMark(std::size_t position);
+  void ClearMarks();
+  void MarkAllFiles();
+  // Flips the mark of every file entry.
+  void InvertMarks();
+  std::size_t MarkedCount() const { return marked_count_; }
+  // The position of the first marked entry at or after `from`, or none.
+  std::optional<std::size_t> FindMarked(std::size_t from) const;
+
+ private:
+  std::vector<DirEntry> entries_;
+  platform::ListedDirectory directory_;
+  std::size_t marked_count_ = 0;
+  bool built_ = false;
 };
 
 // The selector module's state, one instance for the program, with its
@@ -48,8 +103,8 @@ struct DirList {
 struct SelectorState {
   DirList list;
   std::size_t list_rows = 20;
-  std::size_t marked_count = 0;
-  // The queue: the position of the entry last handed out, or none.
+  // The queue: the position of the entry last handed out while more chosen
+  // files follow it, or none.
   std::optional<std::size_t> queue_position;
   std::size_t handed_out_count = 0;
   // The bar and the first shown entry, 1-based.

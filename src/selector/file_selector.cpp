@@ -4,7 +4,6 @@
 #include "selector/dir_listing.hpp"
 #include "selector/list_moves.hpp"
 #include "selector/marked_queue.hpp"
-#include "selector/marking.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 #include "text/pc_colours.hpp"
@@ -87,15 +86,15 @@ bool OpenOrChoose(SelectorState& state, text::Console& console,
 
 }  // namespace
 
-std::string EntryRowText(const DirEntry& entry) {
+std::string EntryRowText(const DirEntry& entry, const EntryColumns& columns) {
   std::string row =
       text::FitToCells(text::ShowableText(entry.name), kNameCells);
   row += kColumnLine;
-  row += entry.size_or_type;
+  row += columns.size_or_type;
   row += kColumnLine;
-  row += entry.date;
+  row += columns.date;
   row += kColumnLine;
-  row += entry.time;
+  row += columns.time;
   return row;
 }
 
@@ -149,9 +148,9 @@ void DrawList(const SelectorState& state, text::Console& console) {
       } else {
         SetListColours(console);
       }
-      if (entry.marked) console.SetForeground(text::kYellow);
+      if (entry.IsMarked()) console.SetForeground(text::kYellow);
       console.MoveCursor(3, r + 4);
-      Write(console, EntryRowText(entry));
+      Write(console, EntryRowText(entry, state.list.Columns(position)));
     } else {
       SetListColours(console);
       console.MoveCursor(3, r + 4);
@@ -162,7 +161,7 @@ void DrawList(const SelectorState& state, text::Console& console) {
   SetListColours(console);
   console.MoveCursor(41, 2);
   Write(console, "Selected : ");
-  WriteNumber(console, state.marked_count);
+  WriteNumber(console, state.list.MarkedCount());
   Write(console, "   ");
 }
 
@@ -174,19 +173,19 @@ bool HandleSelectorKey(SelectorState& state, text::Console& console,
     case ui::kKeySpace:
       return OpenOrChoose(state, console, mask, chosen_name);
     case ui::kKeyEsc:
-      ClearMarks(state);
+      state.list.ClearMarks();
       state.handed_out_count = 0;
       return true;
     case ui::kKeyStar:
-      InvertMarks(state);
+      state.list.InvertMarks();
       DrawList(state, console);
       return false;
     case ui::kKeyPlus:
-      MarkAllFiles(state);
+      state.list.MarkAllFiles();
       DrawList(state, console);
       return false;
     case ui::kKeyMinus:
-      ClearMarks(state);
+      state.list.ClearMarks();
       DrawList(state, console);
       return false;
     case ui::kKeyHome:
@@ -208,7 +207,7 @@ bool HandleSelectorKey(SelectorState& state, text::Console& console,
       ApplyMove(state, console, MovePageDown);
       return false;
     case ui::kKeyInsert:
-      ToggleMark(state);
+      state.list.ToggleMark(state.cursor_index);
       DrawList(state, console);
       ApplyMove(state, console, MoveDown);
       return false;
@@ -217,22 +216,21 @@ bool HandleSelectorKey(SelectorState& state, text::Console& console,
   }
 }
 
-void RunFileSelector(SelectorState& state, text::Console& console,
-                     std::string_view mask, std::string& chosen_name) {
+std::size_t RunFileSelector(SelectorState& state, text::Console& console,
+                            std::string_view mask, std::string& chosen_name) {
   // The selector's own copy: the caller's text need not outlive the
   // directory changes that rescan with it.
   const std::string own_mask(mask);
   chosen_name.clear();
   state.cursor_index = 1;
   state.top_index = 1;
-  state.marked_count = 0;
   state.handed_out_count = 0;
   SetListColours(console);
 
-  if (!state.list.built) {
+  if (!state.list.IsBuilt()) {
     ScanDirectory(state, own_mask);
   } else {
-    ClearMarks(state);
+    state.list.ClearMarks();
   }
 
   if (state.list.EntryCount() != 0) {
@@ -244,6 +242,7 @@ void RunFileSelector(SelectorState& state, text::Console& console,
   }
   console.SetBackground(text::kBlack);
   console.SetForeground(text::kLightGrey);
+  return ChosenCount(state);
 }
 
 }  // namespace morvane::selector

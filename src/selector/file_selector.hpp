@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,12 @@ inline constexpr int kNameCells = 47;
 // The program's main screen: the framed list of the current directory, on
 // rows 1 to list_rows + 4 of a console whose window is the whole screen. The
 // user moves the bar, marks files and enters directories until Esc (a cancel:
-// state.marked_count is 0) or Enter or Space on a file (a choice:
-// state.marked_count is the number of chosen files and `chosen_name` names
-// the first). An empty list returns at once with a cancel and draws nothing.
-// The colours are light grey on black on return.
-void RunFileSelector(SelectorState& state, text::Console& console,
-                     std::string_view mask, std::string& chosen_name);
+// the result is 0) or Enter or Space on a file (a choice: the result is the
+// number of chosen files and `chosen_name` names the first). An empty list
+// returns at once with a cancel and draws nothing. The colours are light
+// grey on black on return.
+std::size_t RunFileSelector(SelectorState& state, text::Console& console,
+                            std::string_view mask, std::string& chosen_name);
 
 // One key's effect while the selector runs; true when it ends the selector.
 // Keys the selector does not use change and draw nothing.
@@ -37,7 +38,7 @@ void DrawList(const SelectorState& state, text::Console& console);
 // The 76-character row that shows an entry: the name fitted to 47 cells, then
 // the size, date and time columns, each after a "│". No character of the name
 // can act as a control.
-std::string EntryRowText(const DirEntry& entry);
+std::string EntryRowText(const DirEntry& entry, const EntryColumns& columns);
 
 // The 77-character row below the end of the list, which carries the column
 // lines down to the bottom border.

@@ -1,61 +1,64 @@
 #include "selector/marked_queue.hpp"
 
+#include <algorithm>
+#include <string>
+
 namespace morvane::selector {
 namespace {
 
-// The position of the first marked entry at or after `from`, or none.
-std::optional<std::size_t> FindMarked(const DirList& list, std::size_t from) {
-  for (std::size_t position = from; position <= list.EntryCount(); ++position) {
-    if (list.At(position).marked) return position;
+// Holds the position only while marked files follow the one handed out.
+void KeepPositionWhileMoreFollow(SelectorState& state, std::size_t position) {
+  if (state.handed_out_count < state.list.MarkedCount()) {
+    state.queue_position = position;
+  } else {
+    state.queue_position.reset();
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
-void HandOutFirstChosenFile(SelectorState& state, std::string& chosen_name) {
+std::size_t HandOutFirstChosenFile(SelectorState& state,
+                                   std::string& chosen_name) {
   state.queue_position.reset();
   const DirList& list = state.list;
   const std::optional<std::size_t> first =
-      state.marked_count == 0 ? std::nullopt : FindMarked(list, 1);
+      list.MarkedCount() == 0 ? std::nullopt : list.FindMarked(1);
   if (first) {
     state.handed_out_count = 1;
-    if (state.marked_count >= 2) state.queue_position = first;
+    KeepPositionWhileMoreFollow(state, *first);
     chosen_name = list.At(*first).name;
-    return;
+    return ChosenCount(state);
   }
-  // No marks (or a count that no mark backs): the entry under the bar.
   if (state.cursor_index < 1 || state.cursor_index > list.EntryCount()) {
-    state.marked_count = 0;
     state.handed_out_count = 0;
     chosen_name.clear();
-    return;
+    return 0;
   }
-  state.marked_count = 1;
   state.handed_out_count = 1;
   chosen_name = list.At(state.cursor_index).name;
+  return ChosenCount(state);
 }
 
-void NextMarkedFile(SelectorState& state, std::string& chosen_name) {
-  if (!state.queue_position) {
-    chosen_name.clear();
-    return;
-  }
-  const DirList& list = state.list;
+std::size_t ChosenCount(const SelectorState& state) {
+  if (state.handed_out_count == 0) return 0;
+  return std::max<std::size_t>(state.list.MarkedCount(), 1);
+}
+
+bool NextMarkedFile(SelectorState& state, std::string& chosen_name) {
   const std::optional<std::size_t> next =
-      FindMarked(list, *state.queue_position + 1);
+      state.queue_position ? state.list.FindMarked(*state.queue_position + 1)
+                           : std::nullopt;
   if (!next) {
-    // The marks and the count disagree; stop at the list's end rather than
-    // walk past it.
+    // Nothing left; the walk also ends at the list's end should the marks
+    // have changed since the choice.
     state.queue_position.reset();
     chosen_name.clear();
-    return;
+    return false;
   }
   ++state.handed_out_count;
-  state.queue_position = next;
-  if (state.handed_out_count >= state.marked_count)
-    state.queue_position.reset();
-  chosen_name = list.At(*next).name;
+  KeepPositionWhileMoreFollow(state, *next);
+  chosen_name = state.list.At(*next).name;
+  return true;
 }
 
 }  // namespace morvane::selector

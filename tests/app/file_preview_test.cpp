@@ -182,17 +182,12 @@ class FakeSide : public text::SideDisplay {
 };
 
 selector::DirEntry File(std::string name) {
-  selector::DirEntry entry;
-  entry.name = std::move(name);
-  entry.size_or_type = "      6206";
-  return entry;
+  return selector::DirEntry(std::move(name), false,
+                            platform::EntryFacts{6206, 0});
 }
 
 selector::DirEntry Directory(std::string name) {
-  selector::DirEntry entry;
-  entry.name = std::move(name);
-  entry.size_or_type = std::string(selector::kSubDirLabel);
-  return entry;
+  return selector::DirEntry(std::move(name), true, platform::EntryFacts{});
 }
 
 class FilePreviewTest : public ::testing::Test {
@@ -203,9 +198,8 @@ class FilePreviewTest : public ::testing::Test {
     dir_.MakeDir("sub");
     dir_.Write("sub/one.bmp", "");
     dir_.Write("sub/two.BMP", "");
-    state_.list.entries = {Directory(".."), Directory("sub"), File("a.bmp"),
-                           File("short.bmp")};
-    state_.list.built = true;
+    state_.list = selector::DirList(
+        {Directory(".."), Directory("sub"), File("a.bmp"), File("short.bmp")});
   }
 
   TempDir dir_;
@@ -296,7 +290,9 @@ TEST_F(FilePreviewTest, AFileChangedSinceItsLastVisitIsReadAgain) {
 TEST_F(FilePreviewTest, AHostileNameIsShownAsTheListShowsIt) {
   const std::string name = "a\x1B[2J\nb.bmp";
   ASSERT_EQ(symlink("nowhere", dir_.Join(name).c_str()), 0);
-  state_.list.entries.push_back(File(name));
+  std::vector<selector::DirEntry> entries = state_.list.Entries();
+  entries.push_back(File(name));
+  state_.list = selector::DirList(std::move(entries));
   preview_.ListShown(state_);
   state_.cursor_index = 5;
   preview_.Refresh();

@@ -351,7 +351,7 @@ TEST(DirectorySearch, ASecondSearchReadsTheDirectoryAgain) {
   EXPECT_EQ(Find(found, "becomes-dir.bmp")->size, 0);
 }
 
-TEST(DirectorySearch, ReusesWhatItExaminedOnlyInTheSameDirectory) {
+TEST(DirectorySearch, EverySearchExaminesTheEntriesAfresh) {
   TempDir temp;
   temp.MakeDir("one");
   temp.MakeDir("two");
@@ -361,11 +361,8 @@ TEST(DirectorySearch, ReusesWhatItExaminedOnlyInTheSameDirectory) {
   {
     CurrentDirectory here(temp.Join("one"));
     ASSERT_EQ(SearchAgain(search, "*.*").back().size, 5);
-    // The passes of one listing come microseconds apart; within them the
-    // size examined first stands, while a new search object looks again.
     temp.Write("one/pic.bmp", "grown since");
-    EXPECT_EQ(SearchAgain(search, "*.bmp").back().size, 5);
-    EXPECT_EQ(SearchAll("*.bmp").back().size, 11);
+    EXPECT_EQ(SearchAgain(search, "*.bmp").back().size, 11);
   }
   CurrentDirectory here(temp.Join("two"));
   const std::vector<SearchRecord> found = SearchAgain(search, "*.bmp");

@@ -49,15 +49,23 @@ void SetLocalTime(const fs::path& path, int year, int month, int day, int hour,
 
 std::vector<std::string> Names(const SelectorState& state) {
   std::vector<std::string> names;
-  for (const DirEntry& entry : state.list.entries) names.push_back(entry.name);
+  for (const DirEntry& entry : state.list.Entries()) {
+    names.push_back(entry.name);
+  }
   return names;
 }
 
-const DirEntry* Find(const SelectorState& state, const std::string& name) {
-  for (const DirEntry& entry : state.list.entries) {
-    if (entry.name == name) return &entry;
+// The position of the entry `name`, or 0.
+std::size_t Find(const SelectorState& state, const std::string& name) {
+  for (std::size_t position = 1; position <= state.list.EntryCount();
+       ++position) {
+    if (state.list.At(position).name == name) return position;
   }
-  return nullptr;
+  return 0;
+}
+
+std::string SizeOrType(const SelectorState& state, std::size_t position) {
+  return std::string(state.list.Columns(position).size_or_type);
 }
 
 const std::string kUpDir(kUpDirLabel);
@@ -86,7 +94,7 @@ TEST_F(DirListingTest, SubDirectoryWorkedExample) {
   fs::current_path("pics");
 
   ScanDirectory(state_, "*.bmp");
-  ASSERT_TRUE(state_.list.built);
+  ASSERT_TRUE(state_.list.IsBuilt());
   ASSERT_EQ(state_.list.EntryCount(), 4u);
   EXPECT_EQ(Names(state_),
             (std::vector<std::string>{"..", "GAMES", "TOOLS", "A.BMP"}));
@@ -103,12 +111,13 @@ TEST_F(DirListingTest, SubDirectoryWorkedExample) {
   };
   for (std::size_t i = 0; i < 4; ++i) {
     const DirEntry& entry = state_.list.At(i + 1);
+    const EntryColumns columns = state_.list.Columns(i + 1);
     SCOPED_TRACE(entry.name);
-    EXPECT_EQ(entry.size_or_type, rows[i].size_or_type);
-    EXPECT_EQ(entry.date, rows[i].date);
-    EXPECT_EQ(entry.time, rows[i].time);
+    EXPECT_EQ(columns.size_or_type, rows[i].size_or_type);
+    EXPECT_EQ(columns.date, rows[i].date);
+    EXPECT_EQ(columns.time, rows[i].time);
     EXPECT_EQ(entry.IsDirectory(), rows[i].directory);
-    EXPECT_FALSE(entry.marked);
+    EXPECT_FALSE(entry.IsMarked());
   }
 }
 
@@ -141,10 +150,12 @@ TEST_F(DirListingTest, RootListsEverySubDirectoryAndNoUpDir) {
   }
   ASSERT_FALSE(expected.empty());
   std::set<std::string> listed;
-  for (const DirEntry& entry : state_.list.entries) {
+  for (std::size_t position = 1; position <= state_.list.EntryCount();
+       ++position) {
+    const DirEntry& entry = state_.list.At(position);
     EXPECT_NE(entry.name, ".");
     EXPECT_NE(entry.name, "..");
-    EXPECT_NE(entry.size_or_type, kUpDir);
+    EXPECT_NE(SizeOrType(state_, position), kUpDir);
     if (entry.IsDirectory()) listed.insert(entry.name);
   }
   EXPECT_EQ(listed, expected);
@@ -166,7 +177,7 @@ TEST_F(DirListingTest, RootLikeDirectoryKeepsItsFirstSubDirectory) {
     ScanDirectory(state, "*.bmp");
     const std::vector<std::string> expected = {"AAA", "zzz", "B.bmp"};
     if (Names(state) != expected) return 1;
-    if (state.list.At(1).size_or_type != kSubDir) return 2;
+    if (SizeOrType(state, 1) != kSubDir) return 2;
     return 0;
   });
   EXPECT_EQ(status, 0) << "1: wrong names; 2: wrong label; 10: chroot";
@@ -198,9 +209,9 @@ TEST_F(DirListingTest, EveryKindOfEntryIsListedOnceInItsPass) {
       {"x.bmp", "         0"},
   };
   for (const Expect& e : expects) {
-    const DirEntry* entry = Find(state_, e.name);
-    ASSERT_NE(entry, nullptr) << e.name;
-    EXPECT_EQ(entry->size_or_type, e.size_or_type) << e.name;
+    const std::size_t position = Find(state_, e.name);
+    ASSERT_NE(position, 0u) << e.name;
+    EXPECT_EQ(SizeOrType(state_, position), e.size_or_type) << e.name;
   }
 }
 
@@ -223,13 +234,13 @@ TEST_F(DirListingTest, NamesAreKeptByteForByte) {
 
   std::set<std::string> expected(names.begin(), names.end());
   std::set<std::string> listed;
-  for (const DirEntry& entry : state_.list.entries) {
+  for (const DirEntry& entry : state_.list.Entries()) {
     if (!entry.IsDirectory()) listed.insert(entry.name);
   }
   EXPECT_EQ(listed, expected);
-  const DirEntry* long_directory = Find(state_, std::string(255, 'D'));
-  ASSERT_NE(long_directory, nullptr);
-  EXPECT_EQ(long_directory->size_or_type, kSubDir);
+  const std::size_t long_directory = Find(state_, std::string(255, 'D'));
+  ASSERT_NE(long_directory, 0u);
+  EXPECT_EQ(SizeOrType(state_, long_directory), kSubDir);
 }
 
 // Times outside what the packed form holds are clamped to its ends.
@@ -239,27 +250,27 @@ TEST_F(DirListingTest, TimesOutsideThePackedRangeAreClamped) {
   SetLocalTime("old.bmp", 1975, 6, 1, 12, 0);
   SetLocalTime("future.bmp", 2200, 6, 1, 12, 0);
   ScanDirectory(state_, "*.bmp");
-  const DirEntry* old_file = Find(state_, "old.bmp");
-  const DirEntry* future_file = Find(state_, "future.bmp");
-  ASSERT_NE(old_file, nullptr);
-  ASSERT_NE(future_file, nullptr);
-  EXPECT_EQ(old_file->date, "  1.1 1980");
-  EXPECT_EQ(old_file->time, "  0.00");
-  EXPECT_EQ(future_file->date, "31.12 2107");
-  EXPECT_EQ(future_file->time, " 23.58");
+  const std::size_t old_file = Find(state_, "old.bmp");
+  const std::size_t future_file = Find(state_, "future.bmp");
+  ASSERT_NE(old_file, 0u);
+  ASSERT_NE(future_file, 0u);
+  EXPECT_EQ(state_.list.Columns(old_file).date, "  1.1 1980");
+  EXPECT_EQ(state_.list.Columns(old_file).time, "  0.00");
+  EXPECT_EQ(state_.list.Columns(future_file).date, "31.12 2107");
+  EXPECT_EQ(state_.list.Columns(future_file).time, " 23.58");
 }
 
 TEST_F(DirListingTest, LargeFilesShowTheirWholeSize) {
   MakeFile("three_gib.bmp", 3LL * 1024 * 1024 * 1024);
   MakeFile("twelve_gb.bmp", 12'000'000'000LL);
   ScanDirectory(state_, "*.bmp");
-  const DirEntry* three = Find(state_, "three_gib.bmp");
-  const DirEntry* twelve = Find(state_, "twelve_gb.bmp");
-  ASSERT_NE(three, nullptr);
-  ASSERT_NE(twelve, nullptr);
-  EXPECT_EQ(three->size_or_type, "3221225472");
+  const std::size_t three = Find(state_, "three_gib.bmp");
+  const std::size_t twelve = Find(state_, "twelve_gb.bmp");
+  ASSERT_NE(three, 0u);
+  ASSERT_NE(twelve, 0u);
+  EXPECT_EQ(SizeOrType(state_, three), "3221225472");
   // Eleven digits do not fit the column: whole KiB instead.
-  EXPECT_EQ(twelve->size_or_type, " 11718750K");
+  EXPECT_EQ(SizeOrType(state_, twelve), " 11718750K");
 }
 
 TEST_F(DirListingTest, EmptyDirectoryGivesTheUpDirOnly) {
@@ -267,9 +278,9 @@ TEST_F(DirListingTest, EmptyDirectoryGivesTheUpDirOnly) {
   MakeDirectory("empty");
   fs::current_path("empty");
   ScanDirectory(state_, "*.bmp");
-  EXPECT_TRUE(state_.list.built);
+  EXPECT_TRUE(state_.list.IsBuilt());
   EXPECT_EQ(Names(state_), (std::vector<std::string>{".."}));
-  EXPECT_EQ(state_.list.At(1).size_or_type, kUpDir);
+  EXPECT_EQ(SizeOrType(state_, 1), kUpDir);
 }
 
 // A directory the user may enter but not read still lists "..", so the user
@@ -292,9 +303,9 @@ TEST_F(DirListingTest, UnreadableDirectoryGivesTheUpDirOnly) {
     if (::chdir("locked") != 0) return 11;
     SelectorState state;
     ScanDirectory(state, "*.bmp");
-    const bool ok = state.list.built && state.list.EntryCount() == 1 &&
+    const bool ok = state.list.IsBuilt() && state.list.EntryCount() == 1 &&
                     state.list.At(1).name == ".." &&
-                    state.list.At(1).size_or_type == kUpDir;
+                    SizeOrType(state, 1) == kUpDir;
     return ok ? 0 : 1;
   });
   EXPECT_EQ(status, 0)
@@ -321,34 +332,34 @@ TEST_F(DirListingTest, ScanOnABuiltListChangesNothing) {
   MakeDirectory("elsewhere");
   MakeFile("elsewhere/three.bmp");
   ScanDirectory(state_, "*.bmp");
-  state_.list.At(2).marked = true;
-  state_.marked_count = 1;
+  state_.list.ToggleMark(3);
   const std::vector<std::string> before = Names(state_);
 
   fs::current_path("elsewhere");
   ScanDirectory(state_, "*.*");
   EXPECT_EQ(Names(state_), before);
-  EXPECT_TRUE(state_.list.At(2).marked);
-  EXPECT_EQ(state_.marked_count, 1u);
-  EXPECT_TRUE(state_.list.built);
+  EXPECT_TRUE(state_.list.At(3).IsMarked());
+  EXPECT_EQ(state_.list.MarkedCount(), 1u);
+  EXPECT_TRUE(state_.list.IsBuilt());
+  // The columns describe the listed directory, not the current one.
+  EXPECT_EQ(SizeOrType(state_, 3), "         0");
 }
 
 TEST_F(DirListingTest, FreeDirListReleasesABuiltListOnce) {
   MakeFile("one.bmp");
   ScanDirectory(state_, "*.bmp");
-  state_.list.At(2).marked = true;
-  state_.marked_count = 1;
+  state_.list.ToggleMark(2);
+  ASSERT_EQ(state_.list.MarkedCount(), 1u);
 
   FreeDirList(state_);
-  EXPECT_FALSE(state_.list.built);
+  EXPECT_FALSE(state_.list.IsBuilt());
   EXPECT_EQ(state_.list.EntryCount(), 0u);
-  EXPECT_EQ(state_.marked_count, 0u);
+  EXPECT_EQ(state_.list.MarkedCount(), 0u);
 
-  // The second call finds no list and leaves the count alone.
-  state_.marked_count = 5;
+  // The second call finds no list and changes nothing.
   FreeDirList(state_);
-  EXPECT_FALSE(state_.list.built);
-  EXPECT_EQ(state_.marked_count, 5u);
+  EXPECT_FALSE(state_.list.IsBuilt());
+  EXPECT_EQ(state_.list.MarkedCount(), 0u);
 
   // After a release the next scan reads the directory afresh.
   MakeFile("two.bmp");
@@ -360,12 +371,12 @@ TEST_F(DirListingTest, FreeDirListReleasesABuiltListOnce) {
 // A built list can be empty (the root with nothing matching would be); it
 // counts as built and releases like any other.
 TEST_F(DirListingTest, FreeDirListOnABuiltEmptyList) {
-  state_.list.built = true;
-  state_.marked_count = 2;
+  state_.list = DirList(std::vector<DirEntry>{});
+  ASSERT_TRUE(state_.list.IsBuilt());
   FreeDirList(state_);
-  EXPECT_FALSE(state_.list.built);
+  EXPECT_FALSE(state_.list.IsBuilt());
   EXPECT_EQ(state_.list.EntryCount(), 0u);
-  EXPECT_EQ(state_.marked_count, 0u);
+  EXPECT_EQ(state_.list.MarkedCount(), 0u);
 }
 
 }  // namespace

@@ -19,22 +19,28 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestConsole;
 
-DirEntry File(std::string name, std::string size = "      6206",
-              std::string date = "  3.4 2000", std::string time = "  9.05") {
-  return {std::move(name), std::move(size), std::move(date), std::move(time)};
+platform::PackedDateTime At(int year, int month, int day, int hour,
+                            int minute) {
+  return platform::PackDateTime({year, month, day, hour, minute, 0});
+}
+
+// A file of 6206 bytes from 3.4 2000 9.05, unless told otherwise.
+DirEntry File(std::string name,
+              platform::PackedDateTime time = At(2000, 4, 3, 9, 5)) {
+  return DirEntry(std::move(name), false, platform::EntryFacts{6206, time});
 }
 
 DirEntry Dir(std::string name) {
   const bool up = name == "..";
-  return {std::move(name), std::string(up ? kUpDirLabel : kSubDirLabel),
-          up ? "15.11 2001" : " 7.10 2000", up ? " 10.30" : " 14.00"};
+  return DirEntry(std::move(name), true,
+                  platform::EntryFacts{0, up ? At(2001, 11, 15, 10, 30)
+                                             : At(2000, 10, 7, 14, 0)});
 }
 
 SelectorState StateWith(std::vector<DirEntry> entries,
                         std::size_t list_rows = 16) {
   SelectorState state;
-  state.list.entries = std::move(entries);
-  state.list.built = true;
+  state.list = DirList(std::move(entries));
   state.list_rows = list_rows;
   return state;
 }
@@ -42,7 +48,7 @@ SelectorState StateWith(std::vector<DirEntry> entries,
 // The Overview's directory: "..", OLD, A.BMP and B.BMP.
 SelectorState TypicalState(std::size_t list_rows = 16) {
   return StateWith({Dir(".."), Dir("OLD"), File("A.BMP"),
-                    File("B.BMP", "      6206", "31.12 2000", " 23.59")},
+                    File("B.BMP", At(2000, 12, 31, 23, 59))},
                    list_rows);
 }
 
@@ -128,7 +134,8 @@ TEST(FileSelectorLayoutTest, TypicalDirectoryAt25Rows) {
   SelectorState state = TypicalState();
   t.keys.Add(ui::kKeyEsc);
   std::string chosen;
-  RunFileSelector(state, t.console, "*.bmp", chosen);
+  const std::size_t chosen_count =
+      RunFileSelector(state, t.console, "*.bmp", chosen);
 
   EXPECT_EQ(t.Row(1), kTopBorder);
   EXPECT_EQ(t.Row(2), kTitleRow);
@@ -163,7 +170,7 @@ TEST(FileSelectorLayoutTest, TypicalDirectoryAt25Rows) {
   EXPECT_EQ(t.AttrMap(4), ListRowMap("31")) << "the bar on the first entry";
   EXPECT_EQ(t.console.Screen().Attribute(), 0x07);
   EXPECT_TRUE(t.console.Screen().CursorHidden());
-  EXPECT_EQ(state.marked_count, 0u);
+  EXPECT_EQ(chosen_count, 0u);
 }
 
 TEST(FileSelectorLayoutTest, FiftyRowLayoutUsesRows4To44) {
@@ -201,7 +208,7 @@ TEST(FileSelectorLayoutTest, MarkedRowsAndTheMarkedBar) {
   EXPECT_EQ(t.AttrMap(7), ListRowMap("3E"));
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 2   ");
   EXPECT_EQ(state.cursor_index, 4u);
-  EXPECT_EQ(state.marked_count, 2u);
+  EXPECT_EQ(state.list.MarkedCount(), 2u);
 }
 
 TEST(FileSelectorLayoutTest, LongAndHostileNamesKeepTheColumnsAligned) {
@@ -318,7 +325,7 @@ TEST(FileSelectorKeysTest, KeysMoveTheBarAndMark) {
     }
     EXPECT_EQ(state.cursor_index, c.cursor);
     EXPECT_EQ(state.top_index, c.top);
-    EXPECT_EQ(state.marked_count, c.marked);
+    EXPECT_EQ(state.list.MarkedCount(), c.marked);
     // The screen shows what the state says: the bar row and the count.
     const int bar_row = static_cast<int>(c.cursor - c.top) + 4;
     EXPECT_EQ(t.Attr(3, bar_row) >> 4, 3) << "bar on row " << bar_row;
@@ -393,7 +400,9 @@ TEST(FileSelectorKeysTest, MarkingKeysWithDirectoriesPresent) {
   Press(state, t, ui::kKeyMinus);
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 0   ");
   EXPECT_EQ(row_attrs(), "31 1B 1B 1B 1B 1B 1B 1B ");
-  for (const DirEntry& entry : state.list.entries) EXPECT_FALSE(entry.marked);
+  for (const DirEntry& entry : state.list.Entries()) {
+    EXPECT_FALSE(entry.IsMarked());
+  }
 }
 
 // Keys that change nothing must draw nothing, so a scribbled cell survives.
@@ -451,9 +460,11 @@ TEST(FileSelectorKeysTest, EscClearsMarksWithoutRedrawing) {
   bool ended = false;
   Press(state, t, ui::kKeyEsc, &ended);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(state.marked_count, 0u);
+  EXPECT_EQ(state.list.MarkedCount(), 0u);
   EXPECT_EQ(state.handed_out_count, 0u);
-  for (const DirEntry& entry : state.list.entries) EXPECT_FALSE(entry.marked);
+  for (const DirEntry& entry : state.list.Entries()) {
+    EXPECT_FALSE(entry.IsMarked());
+  }
   // The screen still shows the marks and the old count.
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 2   ");
   EXPECT_EQ(t.AttrMap(6), ListRowMap("1E"));
@@ -465,8 +476,7 @@ TEST(FileSelectorEmptyTest, EmptyListReturnsAtOnceAndDrawsNothing) {
   t.console.SetBackground(4);
   t.keys.Add(ui::kKeyEnter);
   std::string chosen = "y.z";
-  RunFileSelector(state, t.console, "*.bmp", chosen);
-  EXPECT_EQ(state.marked_count, 0u);
+  EXPECT_EQ(RunFileSelector(state, t.console, "*.bmp", chosen), 0u);
   EXPECT_EQ(t.keys.Waits(), 0);
   EXPECT_EQ(t.console.Screen().Attribute(), 0x07);
   EXPECT_TRUE(chosen.empty());
@@ -497,7 +507,7 @@ TEST(FileSelectorEmptyTest, EmptyListUnderTheFrame) {
     Press(state, t, key, &ended);
     EXPECT_FALSE(ended) << key;
     EXPECT_EQ(ScreenRows(t), before) << key;
-    EXPECT_EQ(state.marked_count, 0u);
+    EXPECT_EQ(state.list.MarkedCount(), 0u);
   }
   bool ended = false;
   Press(state, t, ui::kKeyEsc, &ended);
@@ -508,8 +518,7 @@ TEST(FileSelectorTest, EveryCallStartsAfresh) {
   SelectorState state = Numbered(40);
   state.cursor_index = 30;
   state.top_index = 20;
-  state.list.At(5).marked = true;
-  state.marked_count = 1;
+  state.list.ToggleMark(5);
   state.handed_out_count = 2;
   TestConsole t;
   t.keys.Add(ui::kKeyEsc);
@@ -518,7 +527,8 @@ TEST(FileSelectorTest, EveryCallStartsAfresh) {
   EXPECT_EQ(state.cursor_index, 1u);
   EXPECT_EQ(state.top_index, 1u);
   EXPECT_EQ(state.handed_out_count, 0u);
-  EXPECT_FALSE(state.list.At(5).marked);
+  EXPECT_FALSE(state.list.At(5).IsMarked());
+  EXPECT_EQ(state.list.MarkedCount(), 0u);
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 0   ");
   EXPECT_EQ(t.AttrMap(4), ListRowMap("31"));
 }
@@ -559,12 +569,11 @@ TEST_F(FileSelectorDirTest, EnterOnAFileWithoutMarksChoosesIt) {
   TestConsole t;
   t.keys.Add({ui::kKeyEnd, ui::kKeyEnter});
   std::string chosen;
-  RunFileSelector(state, t.console, "*.bmp", chosen);
-  EXPECT_EQ(state.marked_count, 1u);
+  EXPECT_EQ(RunFileSelector(state, t.console, "*.bmp", chosen), 1u);
   EXPECT_EQ(chosen, "B.BMP");
   EXPECT_EQ(state.handed_out_count, 1u);
   EXPECT_FALSE(state.queue_position.has_value());
-  EXPECT_FALSE(state.list.At(state.cursor_index).marked);
+  EXPECT_FALSE(state.list.At(state.cursor_index).IsMarked());
   // The bar still stands on the chosen entry and the colours are reset.
   EXPECT_EQ(t.AttrMap(4 + static_cast<int>(state.cursor_index) - 1),
             ListRowMap("31"));
@@ -604,9 +613,8 @@ TEST_F(FileSelectorDirTest, EnterWithMarksChoosesTheFirstMarkedFile) {
     TestConsole t;
     for (ui::KeyCode key : c.keys) t.keys.Add(key);
     std::string chosen;
-    RunFileSelector(state, t.console, "*.bmp", chosen);
+    EXPECT_EQ(RunFileSelector(state, t.console, "*.bmp", chosen), c.marked);
     EXPECT_EQ(t.keys.Remaining(), 0u);
-    EXPECT_EQ(state.marked_count, c.marked);
     EXPECT_EQ(chosen, std::string(c.first) + ".BMP");
     EXPECT_EQ(state.handed_out_count, 1u);
     EXPECT_EQ(state.queue_position.has_value(), c.queue);
@@ -625,9 +633,9 @@ TEST_F(FileSelectorDirTest, EnterOnADirectoryWhileFilesAreMarked) {
   // "..", SUB, A.BMP, B.BMP: mark both files, go to SUB and enter it.
   t.keys.Add({ui::kKeyPlus, ui::kKeyDown, ui::kKeyEnter, ui::kKeyEsc});
   std::string chosen;
-  RunFileSelector(state, t.console, "*.bmp", chosen);
+  EXPECT_EQ(RunFileSelector(state, t.console, "*.bmp", chosen), 0u);
   EXPECT_EQ(Cwd(), (Root() / "SUB").string());
-  EXPECT_EQ(state.marked_count, 0u);
+  EXPECT_EQ(state.list.MarkedCount(), 0u);
   ASSERT_EQ(state.list.EntryCount(), 2u);
   EXPECT_EQ(state.list.At(2).name, "INNER.BMP");
   EXPECT_EQ(t.Text(2, 25, 55), "Items : 2       Selected : 0   ");
@@ -677,7 +685,7 @@ TEST_F(FileSelectorDirTest, ADirectoryThatCannotBeEnteredChangesNothing) {
   EXPECT_FALSE(ended);
   EXPECT_EQ(ScreenRows(t), before);
   EXPECT_EQ(Cwd(), Root().string());
-  EXPECT_EQ(state.marked_count, 1u);
+  EXPECT_EQ(state.list.MarkedCount(), 1u);
   EXPECT_EQ(state.cursor_index, 2u);
   FreeDirList(state);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "selector/dir_list.hpp"
 #include "support/temp_dir.hpp"
@@ -14,33 +15,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DirEntry File(std::string name, bool marked = false) {
+// An entry of the list, and whether the selector marked it.
+struct Listed {
   DirEntry entry;
-  entry.name = std::move(name);
-  entry.size_or_type = "      6206";
-  entry.date = "  3.4 2000";
-  entry.time = "  9.05";
-  entry.marked = marked;
-  return entry;
+  bool marked = false;
+};
+
+Listed File(std::string name, bool marked = false) {
+  return {DirEntry(std::move(name), false, platform::EntryFacts{6206, 0}),
+          marked};
 }
 
-DirEntry Directory(std::string name) {
-  DirEntry entry;
-  entry.name = std::move(name);
-  entry.size_or_type = std::string(kSubDirLabel);
-  entry.date = "  3.4 2000";
-  entry.time = "  9.05";
-  return entry;
+Listed Directory(std::string name) {
+  return {DirEntry(std::move(name), true, platform::EntryFacts{}), false};
 }
 
-// A built list of the given entries; marked_count counts the marks as the
-// selector keeps it.
-SelectorState StateWith(std::initializer_list<DirEntry> entries) {
+// A built list of the given entries, marked as the selector marks them.
+SelectorState StateWith(std::initializer_list<Listed> listed) {
+  std::vector<DirEntry> entries;
+  for (const Listed& item : listed) entries.push_back(item.entry);
   SelectorState state;
-  state.list.entries = entries;
-  state.list.built = true;
-  for (const DirEntry& entry : state.list.entries) {
-    if (entry.marked) ++state.marked_count;
+  state.list = DirList(std::move(entries));
+  std::size_t position = 0;
+  for (const Listed& item : listed) {
+    ++position;
+    if (item.marked) state.list.ToggleMark(position);
   }
   return state;
 }
@@ -61,13 +60,13 @@ class MarkedQueueTest : public ::testing::Test {
   static void ExpectOnlyFileHandedOut(SelectorState& state,
                                       const std::string& name) {
     std::string chosen;
-    HandOutFirstChosenFile(state, chosen);
+    EXPECT_EQ(HandOutFirstChosenFile(state, chosen), 1u);
     ExpectChosen(chosen, name + ".bmp");
-    EXPECT_EQ(state.marked_count, 1u);
+    EXPECT_EQ(ChosenCount(state), 1u);
     EXPECT_EQ(state.handed_out_count, 1u);
     EXPECT_EQ(state.queue_position, std::nullopt);
 
-    NextMarkedFile(state, chosen);
+    EXPECT_FALSE(NextMarkedFile(state, chosen));
     ExpectNothing(chosen);
     EXPECT_EQ(state.handed_out_count, 1u);
   }
@@ -85,32 +84,32 @@ TEST_F(MarkedQueueTest, HandsOutTheMarkedFilesInListOrder) {
   state.cursor_index = 4;
   std::string chosen;
 
-  HandOutFirstChosenFile(state, chosen);
+  EXPECT_EQ(HandOutFirstChosenFile(state, chosen), 3u);
   ExpectChosen(chosen, "A.BMP");
-  EXPECT_EQ(state.marked_count, 3u);
+  EXPECT_EQ(ChosenCount(state), 3u);
   EXPECT_EQ(state.handed_out_count, 1u);
   EXPECT_EQ(state.queue_position, 1u);
 
-  NextMarkedFile(state, chosen);
+  EXPECT_TRUE(NextMarkedFile(state, chosen));
   ExpectChosen(chosen, "C.BMP");
   EXPECT_EQ(state.handed_out_count, 2u);
   EXPECT_EQ(state.queue_position, 3u);
 
-  NextMarkedFile(state, chosen);
+  EXPECT_TRUE(NextMarkedFile(state, chosen));
   ExpectChosen(chosen, "E.BMP");
   EXPECT_EQ(state.handed_out_count, 3u);
   EXPECT_EQ(state.queue_position, std::nullopt);
 
   for (int call = 0; call < 2; ++call) {
-    NextMarkedFile(state, chosen);
+    EXPECT_FALSE(NextMarkedFile(state, chosen));
     ExpectNothing(chosen);
     EXPECT_EQ(state.handed_out_count, 3u);
     EXPECT_EQ(state.queue_position, std::nullopt);
   }
   // The queue reads the marks and never changes them.
-  EXPECT_TRUE(state.list.At(1).marked);
-  EXPECT_FALSE(state.list.At(4).marked);
-  EXPECT_EQ(state.marked_count, 3u);
+  EXPECT_TRUE(state.list.At(1).IsMarked());
+  EXPECT_FALSE(state.list.At(4).IsMarked());
+  EXPECT_EQ(state.list.MarkedCount(), 3u);
 }
 
 TEST_F(MarkedQueueTest, WithoutMarksTheFileUnderTheBarIsTheOnlyOne) {
@@ -132,16 +131,16 @@ TEST_F(MarkedQueueTest, TheLastTwoEntriesStopAtTheEndOfTheList) {
                                    File("b.bmp", true), File("c.bmp", true)});
   std::string chosen;
 
-  HandOutFirstChosenFile(state, chosen);
+  EXPECT_EQ(HandOutFirstChosenFile(state, chosen), 2u);
   ExpectChosen(chosen, "b.bmp");
   EXPECT_EQ(state.queue_position, 3u);
 
-  NextMarkedFile(state, chosen);
+  EXPECT_TRUE(NextMarkedFile(state, chosen));
   ExpectChosen(chosen, "c.bmp");
   EXPECT_EQ(state.handed_out_count, 2u);
   EXPECT_EQ(state.queue_position, std::nullopt);
 
-  NextMarkedFile(state, chosen);
+  EXPECT_FALSE(NextMarkedFile(state, chosen));
   ExpectNothing(chosen);
 }
 
@@ -187,19 +186,31 @@ TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
   }
 }
 
-// The queue never walks past the list's end, even when the count claims
-// more marks than the list holds.
-TEST_F(MarkedQueueTest, ACountWithoutEnoughMarksEndsTheQueue) {
-  SelectorState state = StateWith({File("a.bmp", true), File("b.bmp")});
-  state.marked_count = 3;
+// The queue never walks past the list's end, even when the marks that
+// followed the last hand-out are gone by the next one.
+TEST_F(MarkedQueueTest, MarksGoneSinceTheChoiceEndTheQueue) {
+  SelectorState state =
+      StateWith({File("a.bmp", true), File("b.bmp"), File("c.bmp", true)});
   std::string chosen;
-  HandOutFirstChosenFile(state, chosen);
+  EXPECT_EQ(HandOutFirstChosenFile(state, chosen), 2u);
   ExpectChosen(chosen, "a.bmp");
   ASSERT_EQ(state.queue_position, 1u);
 
-  NextMarkedFile(state, chosen);
+  state.list.ToggleMark(3);
+  EXPECT_FALSE(NextMarkedFile(state, chosen));
   ExpectNothing(chosen);
   EXPECT_EQ(state.queue_position, std::nullopt);
+}
+
+// No entry under the bar and nothing marked: nothing is chosen.
+TEST_F(MarkedQueueTest, NoEntryUnderTheBarChoosesNothing) {
+  SelectorState state = StateWith({File("a.bmp")});
+  state.cursor_index = 2;
+  std::string chosen = "y.z";
+  EXPECT_EQ(HandOutFirstChosenFile(state, chosen), 0u);
+  ExpectNothing(chosen);
+  EXPECT_EQ(ChosenCount(state), 0u);
+  EXPECT_FALSE(NextMarkedFile(state, chosen));
 }
 
 }  // namespace

@@ -1,102 +1,149 @@
-#include "selector/marking.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "selector/dir_list.hpp"
 
 namespace morvane::selector {
 namespace {
 
 DirEntry Entry(std::string name, bool directory) {
-  DirEntry entry;
-  entry.name = std::move(name);
-  entry.size_or_type =
-      directory ? std::string(kSubDirLabel) : std::string("      6206");
-  entry.date = "  3.4 2000";
-  entry.time = "  9.05";
-  return entry;
+  return DirEntry(std::move(name), directory,
+                  platform::EntryFacts{directory ? 0 : 6206, 0});
 }
 
 // A directory with 3 sub-directories ("..", OLD, NEW) and 5 files.
-SelectorState ThreeDirsFiveFiles() {
-  SelectorState state;
-  state.list.entries = {Entry("..", true),     Entry("OLD", true),
-                        Entry("NEW", true),    Entry("A.BMP", false),
-                        Entry("B.BMP", false), Entry("C.BMP", false),
-                        Entry("D.BMP", false), Entry("E.BMP", false)};
-  state.list.entries[0].size_or_type = std::string(kUpDirLabel);
-  state.list.built = true;
-  return state;
+DirList ThreeDirsFiveFiles() {
+  return DirList({Entry("..", true), Entry("OLD", true), Entry("NEW", true),
+                  Entry("A.BMP", false), Entry("B.BMP", false),
+                  Entry("C.BMP", false), Entry("D.BMP", false),
+                  Entry("E.BMP", false)});
 }
 
-std::string Marks(const SelectorState& state) {
+// The marks as x and ., checked against the count the list keeps: the two
+// must agree after every operation.
+std::string Marks(const DirList& list) {
   std::string marks;
-  for (const DirEntry& entry : state.list.entries) {
-    marks += entry.marked ? 'x' : '.';
+  std::size_t marked = 0;
+  for (const DirEntry& entry : list.Entries()) {
+    marks += entry.IsMarked() ? 'x' : '.';
+    marked += entry.IsMarked() ? 1 : 0;
   }
+  EXPECT_EQ(list.MarkedCount(), marked) << marks;
   return marks;
 }
 
 TEST(MarkingTest, ToggleMarkFlipsAFileAndCountsIt) {
-  SelectorState state = ThreeDirsFiveFiles();
-  state.cursor_index = 5;
-  ToggleMark(state);
-  EXPECT_EQ(Marks(state), "....x...");
-  EXPECT_EQ(state.marked_count, 1u);
-  state.cursor_index = 8;
-  ToggleMark(state);
-  EXPECT_EQ(Marks(state), "....x..x");
-  EXPECT_EQ(state.marked_count, 2u);
-  state.cursor_index = 5;
-  ToggleMark(state);
-  EXPECT_EQ(Marks(state), ".......x");
-  EXPECT_EQ(state.marked_count, 1u);
+  DirList list = ThreeDirsFiveFiles();
+  list.ToggleMark(5);
+  EXPECT_EQ(Marks(list), "....x...");
+  EXPECT_EQ(list.MarkedCount(), 1u);
+  list.ToggleMark(8);
+  EXPECT_EQ(Marks(list), "....x..x");
+  EXPECT_EQ(list.MarkedCount(), 2u);
+  list.ToggleMark(5);
+  EXPECT_EQ(Marks(list), ".......x");
+  EXPECT_EQ(list.MarkedCount(), 1u);
 }
 
 TEST(MarkingTest, ToggleMarkLeavesDirectoriesAndMissingEntriesAlone) {
-  SelectorState state = ThreeDirsFiveFiles();
-  for (std::size_t position : {1u, 2u, 3u, 0u, 9u}) {
-    state.cursor_index = position;
-    ToggleMark(state);
-  }
-  EXPECT_EQ(Marks(state), "........");
-  EXPECT_EQ(state.marked_count, 0u);
+  DirList list = ThreeDirsFiveFiles();
+  for (std::size_t position : {1u, 2u, 3u, 0u, 9u}) list.ToggleMark(position);
+  EXPECT_EQ(Marks(list), "........");
+  EXPECT_EQ(list.MarkedCount(), 0u);
 
-  SelectorState empty;
-  empty.list.built = true;
-  ToggleMark(empty);
-  EXPECT_EQ(empty.marked_count, 0u);
+  DirList empty(std::vector<DirEntry>{});
+  empty.ToggleMark(1);
+  EXPECT_EQ(empty.MarkedCount(), 0u);
 }
 
 TEST(MarkingTest, PlusStarAndMinusWithDirectoriesPresent) {
-  SelectorState state = ThreeDirsFiveFiles();
-  MarkAllFiles(state);
-  EXPECT_EQ(Marks(state), "...xxxxx");
-  EXPECT_EQ(state.marked_count, 5u);
-  InvertMarks(state);
-  EXPECT_EQ(Marks(state), "........");
-  EXPECT_EQ(state.marked_count, 0u);
-  InvertMarks(state);
-  EXPECT_EQ(Marks(state), "...xxxxx");
-  EXPECT_EQ(state.marked_count, 5u);
-  ClearMarks(state);
-  EXPECT_EQ(Marks(state), "........");
-  EXPECT_EQ(state.marked_count, 0u);
+  DirList list = ThreeDirsFiveFiles();
+  list.MarkAllFiles();
+  EXPECT_EQ(Marks(list), "...xxxxx");
+  EXPECT_EQ(list.MarkedCount(), 5u);
+  list.InvertMarks();
+  EXPECT_EQ(Marks(list), "........");
+  EXPECT_EQ(list.MarkedCount(), 0u);
+  list.InvertMarks();
+  EXPECT_EQ(Marks(list), "...xxxxx");
+  EXPECT_EQ(list.MarkedCount(), 5u);
+  list.ClearMarks();
+  EXPECT_EQ(Marks(list), "........");
+  EXPECT_EQ(list.MarkedCount(), 0u);
 }
 
 TEST(MarkingTest, InvertAndMarkAllStartFromPartialMarks) {
-  SelectorState state = ThreeDirsFiveFiles();
-  state.cursor_index = 4;
-  ToggleMark(state);
-  state.cursor_index = 6;
-  ToggleMark(state);
-  ASSERT_EQ(Marks(state), "...x.x..");
-  InvertMarks(state);
-  EXPECT_EQ(Marks(state), "....x.xx");
-  EXPECT_EQ(state.marked_count, 3u);
-  MarkAllFiles(state);
-  EXPECT_EQ(Marks(state), "...xxxxx");
-  EXPECT_EQ(state.marked_count, 5u);
+  DirList list = ThreeDirsFiveFiles();
+  list.ToggleMark(4);
+  list.ToggleMark(6);
+  ASSERT_EQ(Marks(list), "...x.x..");
+  list.InvertMarks();
+  EXPECT_EQ(Marks(list), "....x.xx");
+  EXPECT_EQ(list.MarkedCount(), 3u);
+  list.MarkAllFiles();
+  EXPECT_EQ(Marks(list), "...xxxxx");
+  EXPECT_EQ(list.MarkedCount(), 5u);
+}
+
+// Every operation in turn from every reachable state of a small list: the
+// count always equals the marks, and directories are never marked.
+TEST(MarkingTest, TheCountFollowsEveryOperationInAnyOrder) {
+  enum Operation {
+    kToggleFirstFile,
+    kToggleLast,
+    kToggleDir,
+    kAll,
+    kInvert,
+    kClear
+  };
+  const Operation operations[] = {
+      kToggleFirstFile, kToggleLast, kToggleDir, kAll, kInvert, kClear};
+  // Every sequence of three operations.
+  for (Operation a : operations) {
+    for (Operation b : operations) {
+      for (Operation c : operations) {
+        DirList list = ThreeDirsFiveFiles();
+        for (Operation operation : {a, b, c}) {
+          switch (operation) {
+            case kToggleFirstFile:
+              list.ToggleMark(4);
+              break;
+            case kToggleLast:
+              list.ToggleMark(8);
+              break;
+            case kToggleDir:
+              list.ToggleMark(2);
+              break;
+            case kAll:
+              list.MarkAllFiles();
+              break;
+            case kInvert:
+              list.InvertMarks();
+              break;
+            case kClear:
+              list.ClearMarks();
+              break;
+          }
+          const std::string marks = Marks(list);
+          EXPECT_EQ(marks.substr(0, 3), "...") << a << b << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(MarkingTest, FindMarkedWalksFromAPositionToTheEnd) {
+  DirList list = ThreeDirsFiveFiles();
+  EXPECT_EQ(list.FindMarked(1), std::nullopt);
+  list.ToggleMark(5);
+  list.ToggleMark(7);
+  EXPECT_EQ(list.FindMarked(1), 5u);
+  EXPECT_EQ(list.FindMarked(5), 5u);
+  EXPECT_EQ(list.FindMarked(6), 7u);
+  EXPECT_EQ(list.FindMarked(8), std::nullopt);
+  EXPECT_EQ(list.FindMarked(100), std::nullopt);
 }
 
 }  // namespace
