@@ -38,7 +38,8 @@ std::string Repeat(const std::string& piece, int times) {
   return text;
 }
 
-// A name (without ".bmp") and what the list shows of it with ".bmp": control
+// A name (without its extension, ".bmp" unless told) and what the list shows
+// of it with the extension: control
 // characters as their PC glyphs (ESC "←", BEL "•", BS "◘", TAB "○", LF "◙",
 // CR "♪", DEL "⌂", C1 U+009B "¢" and U+0085 "à"), each invalid byte as
 // U+FFFD, and long names cut to 47 cells.
@@ -47,6 +48,7 @@ struct HostileName {
   std::string base;
   std::string shown;
   bool cut = false;  // `shown` is the 47-cell cut, not the whole name
+  std::string ext = ".bmp";
 };
 
 const std::vector<HostileName>& HostileNames() {
@@ -96,6 +98,11 @@ const std::vector<HostileName>& HostileNames() {
        true},
       {"255 bytes, wide up to the cut", "x" + Repeat("日", 82) + "abcd",
        "x" + Repeat("日", 23), true},
+      // A "*" in a name is no wildcard of the list's pattern: these were
+      // once missing from the list.
+      {"star first", "*a", "*a.bmp"},
+      {"stars only", "**", "**.bmp"},
+      {"star, upper-case extension", "*b", "*b.BMP", false, ".BMP"},
   };
   return names;
 }
@@ -263,7 +270,7 @@ class HostileNameTreeTest : public ::testing::Test {
     unsigned seed = 1;
     for (const HostileName& name : HostileNames()) {
       bitmaps_.push_back(MakeSampleBitmap(seed++));
-      hostile_.Write(name.base + ".bmp", bitmaps_.back());
+      hostile_.Write(name.base + name.ext, bitmaps_.back());
     }
     for (std::size_t i = 0; i < HostileNames().size(); ++i) {
       plain_.Write("plain" + std::to_string(100 + i) + ".bmp",
@@ -377,8 +384,11 @@ TEST_F(HostileNameTreeTest, AsciiLocaleKeepsFrameAndColumns) {
           << session.ScreenText();
     }
   }
-  EXPECT_TRUE(RowIs(session.RowText(kFirstListRow + 1), "│ bad???.bmp", "│"))
-      << session.ScreenText();
+  bool bad_utf8_shown = false;
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    bad_utf8_shown |= RowIs(session.RowText(row), "│ bad???.bmp", "│");
+  }
+  EXPECT_TRUE(bad_utf8_shown) << session.ScreenText();
   QuitNormally(session);
   EXPECT_EQ(session.Title(), "");
   EXPECT_EQ(session.Bells(), 0);
