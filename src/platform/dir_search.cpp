@@ -275,15 +275,11 @@ int DirectorySearch::FindNextEntry(SearchRecord& record) {
 }
 
 ListedDirectory::ListedDirectory(int fd) : fd_(fd) {
-  // Looking up "." in a directory takes search permission on it, as
-  // examining any of its entries does; fstat needs none.
   struct stat here {};
-  if (fstatat(fd_, ".", &here, 0) != 0) {
-    searchable_ = errno != EACCES;
-    if (fstat(fd_, &here) != 0) return;
-  }
   struct stat root {};
-  root_ = stat("/", &root) == 0 && SameFile(here, root);
+  root_ = fstatat(fd_, fd_ == AT_FDCWD ? "." : "", &here,
+                  fd_ == AT_FDCWD ? 0 : AT_EMPTY_PATH) == 0 &&
+          stat("/", &root) == 0 && SameFile(here, root);
 }
 
 ListedDirectory::~ListedDirectory() {
@@ -291,15 +287,12 @@ ListedDirectory::~ListedDirectory() {
 }
 
 ListedDirectory::ListedDirectory(ListedDirectory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      searchable_(other.searchable_),
-      root_(other.root_) {}
+    : fd_(std::exchange(other.fd_, -1)), root_(other.root_) {}
 
 ListedDirectory& ListedDirectory::operator=(ListedDirectory&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    searchable_ = other.searchable_;
     root_ = other.root_;
   }
   return *this;
@@ -330,7 +323,7 @@ std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
                                                      unsigned char type) const {
   ListedEntry entry;
   entry.name = name;
-  if (searchable_ && type != DT_LNK && type != DT_UNKNOWN) {
+  if (type != DT_LNK && type != DT_UNKNOWN) {
     entry.directory = type == DT_DIR;
     return entry;
   }
@@ -358,8 +351,7 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
       // A file that does not match is not listed; only a directory (or what
       // may be one) is worth a look then.
       const bool matches = MatchesPattern(file_pattern, name);
-      if (!matches && searchable_ && type != DT_DIR && type != DT_LNK &&
-          type != DT_UNKNOWN) {
+      if (!matches && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
         continue;
       }
       std::optional<ListedEntry> entry = Classify(item->d_name, type);

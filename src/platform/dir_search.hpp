@@ -105,15 +105,16 @@ class ListedDirectory {
 
   // The kind of the entry `name` whose directory entry type is `type` (a
   // d_type value): a directory or a link to one, or anything else. The type
-  // decides alone where it is definite; a link, an unknown type (DT_UNKNOWN,
-  // from file systems that keep no types) and every entry of a directory
-  // whose entries cannot be examined are examined, as the directory search
-  // would. std::nullopt when no entry of that name is left.
+  // decides alone where it is definite; a link and an unknown type
+  // (DT_UNKNOWN, from file systems that keep no types) are examined, as the
+  // directory search examines every entry. std::nullopt when no entry of that
+  // name is left.
   std::optional<ListedEntry> Classify(const char* name,
                                       unsigned char type) const;
 
   // The entries of this directory, read once: ".." first (except in the
-  // root, and also when the directory cannot be read), then every directory
+  // root, and also when the directory cannot be read, which is all a
+  // directory without search permission gives), then every directory
   // and every other entry whose name matches `file_pattern`, each at most
   // once, by name as the directory search orders them. "." is not listed.
   std::vector<ListedEntry> ReadEntries(std::string_view file_pattern) const;
@@ -121,7 +122,6 @@ class ListedDirectory {
  private:
   explicit ListedDirectory(int fd);
   int fd_ = -1;  // AT_FDCWD when the directory could not be kept open
-  bool searchable_ = true;
   bool root_ = false;
 };
 

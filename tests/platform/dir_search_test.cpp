@@ -1,11 +1,14 @@
 #include "platform/dir_search.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,6 +400,141 @@ TEST(DirectorySearch, YieldsMoreThan65535Entries) {
   for (std::size_t i = 1; i < found.size(); ++i) {
     ASSERT_LT(found[i - 1].name, found[i].name);
   }
+}
+
+// A directory of every kind of entry a listing must tell apart.
+class ListedDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.Write("pic.bmp", std::string(6206, '\0'));
+    temp_.Write("notes.txt", "four");
+    temp_.MakeDir("sub");
+    ASSERT_EQ(symlink("sub", temp_.Join("to-sub").c_str()), 0);
+    ASSERT_EQ(symlink("pic.bmp", temp_.Join("to-pic.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", temp_.Join("dangling.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", temp_.Join("dangling").c_str()), 0);
+  }
+
+  TempDir temp_;
+  CurrentDirectory here_{temp_.path()};
+};
+
+// What the kind of an entry is when the file system gives no type (as some
+// do: DT_UNKNOWN) and for links, whose type says nothing of their target:
+// the entry is examined and counts as what it points to, and the facts come
+// with it; a type that is definite is taken as it is.
+TEST_F(ListedDirectoryTest, ClassifiesByTheTypeOrByExamining) {
+  const ListedDirectory directory = ListedDirectory::OpenCurrent();
+  const struct {
+    const char* name;
+    unsigned char type;
+    bool directory;
+    bool examined;
+    std::int64_t size;
+  } cases[] = {
+      {"pic.bmp", DT_REG, false, false, 0},
+      {"sub", DT_DIR, true, false, 0},
+      {"pic.bmp", DT_UNKNOWN, false, true, 6206},
+      {"notes.txt", DT_UNKNOWN, false, true, 4},
+      {"sub", DT_UNKNOWN, true, true, 0},
+      {"to-sub", DT_LNK, true, true, 0},
+      {"to-sub", DT_UNKNOWN, true, true, 0},
+      {"to-pic.bmp", DT_LNK, false, true, 6206},
+      // A broken link is a file of size 0.
+      {"dangling.bmp", DT_LNK, false, true, 0},
+      {"dangling", DT_UNKNOWN, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
+    const std::optional<ListedEntry> entry = directory.Classify(c.name, c.type);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->name, c.name);
+    EXPECT_EQ(entry->directory, c.directory);
+    ASSERT_EQ(entry->facts.has_value(), c.examined);
+    if (c.examined) {
+      EXPECT_EQ(entry->facts->size, c.size);
+      EXPECT_EQ(entry->facts, directory.Examine(c.name));
+    }
+  }
+  // A name that is gone by the time it is examined is not listed.
+  EXPECT_FALSE(directory.Classify("never-was", DT_UNKNOWN).has_value());
+  EXPECT_FALSE(directory.Classify("never-was", DT_LNK).has_value());
+}
+
+// One read gives the same entries, kinds and order as the two searches of a
+// listing: "..", then every directory (links to one included) and every file
+// that matches, by name; nothing else is examined.
+TEST_F(ListedDirectoryTest, ReadsWhatTheSearchesFind) {
+  const ListedDirectory directory = ListedDirectory::OpenCurrent();
+  const std::vector<ListedEntry> entries = directory.ReadEntries("*.bmp");
+  std::vector<std::string> names;
+  for (const ListedEntry& entry : entries) {
+    names.push_back(entry.name + (entry.directory ? "/" : ""));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"../", "dangling.bmp", "pic.bmp",
+                                             "sub/", "to-pic.bmp", "to-sub/"}));
+  for (const ListedEntry& entry : entries) {
+    // Only the links needed examining to tell their kind.
+    EXPECT_EQ(entry.facts.has_value(),
+              entry.name.starts_with("to-") || entry.name == "dangling.bmp")
+        << entry.name;
+  }
+
+  // The same kinds as the directory search's attributes.
+  std::vector<std::string> searched;
+  for (const SearchRecord& record : SearchAll("*.*")) {
+    const bool is_directory = (record.attribute & kAttrDirectory) != 0;
+    if (record.name == ".") continue;
+    if (is_directory || MatchesPattern("*.bmp", record.name)) {
+      searched.push_back(record.name + (is_directory ? "/" : ""));
+    }
+  }
+  std::vector<std::string> sorted_names = names;
+  std::sort(sorted_names.begin(), sorted_names.end());
+  std::sort(searched.begin(), searched.end());
+  EXPECT_EQ(sorted_names, searched);
+}
+
+// The facts are examined when asked for, in the directory that was read,
+// whatever the current directory is by then; a name that vanished has none.
+TEST_F(ListedDirectoryTest, ExaminesLaterInTheDirectoryItRead) {
+  const ListedDirectory directory = ListedDirectory::OpenCurrent();
+  CurrentDirectory elsewhere("/");
+  const std::optional<EntryFacts> pic = directory.Examine("pic.bmp");
+  ASSERT_TRUE(pic.has_value());
+  EXPECT_EQ(pic->size, 6206);
+  EXPECT_EQ(directory.Examine("sub")->size, 0);
+  EXPECT_EQ(directory.Examine("dangling")->size, 0);
+  ASSERT_EQ(unlink(temp_.Join("notes.txt").c_str()), 0);
+  EXPECT_FALSE(directory.Examine("notes.txt").has_value());
+  EXPECT_FALSE(ListedDirectory().Examine("pic.bmp").has_value());
+}
+
+// A directory the user may read but no longer search (its permissions
+// changed while the user was in it) cannot be read either: ".." alone, as
+// the directory search gives.
+TEST_F(ListedDirectoryTest, UnsearchableDirectoryGivesTheWayUpOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  temp_.GiveTo(kNobodyUid, kNobodyGid);
+  const int status = RunInChild([this] {
+    if (!BecomeUser(kNobodyUid, kNobodyGid)) return 100;
+    if (chmod(temp_.path().c_str(), 0600) != 0) return 101;
+    const ListedDirectory directory = ListedDirectory::OpenCurrent();
+    std::vector<std::string> listed;
+    for (const ListedEntry& entry : directory.ReadEntries("*.*")) {
+      listed.push_back(entry.name + (entry.directory ? "/" : ""));
+    }
+    std::vector<std::string> searched;
+    for (const SearchRecord& record : SearchAll("*.*")) {
+      if (record.name == ".") continue;
+      const bool is_directory = (record.attribute & kAttrDirectory) != 0;
+      searched.push_back(record.name + (is_directory ? "/" : ""));
+    }
+    chmod(temp_.path().c_str(), 0700);
+    if (listed != searched) return 1;
+    return listed == std::vector<std::string>{"../"} ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0) << "1: not as the search; 2: wrong entries; 10x: set-up";
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "selector/dir_listing.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -377,6 +381,114 @@ TEST_F(DirListingTest, FreeDirListOnABuiltEmptyList) {
   EXPECT_FALSE(state_.list.IsBuilt());
   EXPECT_EQ(state_.list.EntryCount(), 0u);
   EXPECT_EQ(state_.list.MarkedCount(), 0u);
+}
+
+// Links count as what they point to, whatever their names: a link to a
+// directory is listed among the directories even when its name does not
+// match the mask; a broken link is a file, listed only when it matches.
+TEST_F(DirListingTest, LinksCountAsWhatTheyPointTo) {
+  MakeDirectory("target");
+  MakeFile("pic.bmp", 6206);
+  fs::create_directory_symlink("target", "to-target");
+  fs::create_symlink("pic.bmp", "to-pic.bmp");
+  fs::create_symlink("nowhere", "dangling.bmp");
+  fs::create_symlink("nowhere", "dangling.txt");
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(Names(state_), (std::vector<std::string>{
+                               "..", "target", "to-target", "dangling.bmp",
+                               "pic.bmp", "to-pic.bmp"}));
+  EXPECT_EQ(SizeOrType(state_, Find(state_, "to-target")), kSubDir);
+  EXPECT_EQ(SizeOrType(state_, Find(state_, "to-pic.bmp")), "      6206");
+  EXPECT_EQ(SizeOrType(state_, Find(state_, "dangling.bmp")), "         0");
+}
+
+// A file that vanished between the listing and the first showing of its row
+// keeps its row with blank columns (choosing it gives the usual report that
+// the file is not found); a directory keeps its label.
+TEST_F(DirListingTest, AnEntryGoneBeforeItIsShownHasBlankColumns) {
+  MakeDirectory("gone-dir");
+  MakeFile("gone.bmp", 6206);
+  MakeFile("kept.bmp", 6206);
+  SetLocalTime("kept.bmp", 2000, 4, 3, 9, 5);
+  ScanDirectory(state_, "*.bmp");
+  ASSERT_EQ(Names(state_), (std::vector<std::string>{"..", "gone-dir",
+                                                     "gone.bmp", "kept.bmp"}));
+  fs::remove("gone.bmp");
+  fs::remove("gone-dir");
+  const EntryColumns file = state_.list.Columns(3);
+  EXPECT_EQ(file.size_or_type, std::string(10, ' '));
+  EXPECT_EQ(file.date, std::string(10, ' '));
+  EXPECT_EQ(file.time, std::string(6, ' '));
+  const EntryColumns directory = state_.list.Columns(2);
+  EXPECT_EQ(directory.size_or_type, kSubDir);
+  EXPECT_EQ(directory.date, std::string(10, ' '));
+  EXPECT_EQ(directory.time, std::string(6, ' '));
+  EXPECT_EQ(state_.list.Columns(4).size_or_type, "      6206");
+  EXPECT_EQ(state_.list.Columns(4).date, "  3.4 2000");
+}
+
+// The texts are worked out once, when first asked for, and kept while the
+// list lives, as a snapshot of the directory.
+TEST_F(DirListingTest, ColumnsAreWorkedOutOnceAndKept) {
+  MakeFile("grows.bmp", 10);
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(SizeOrType(state_, 2), "        10");
+  MakeFile("grows.bmp", 12345);
+  EXPECT_EQ(SizeOrType(state_, 2), "        10");
+  FreeDirList(state_);
+  ScanDirectory(state_, "*.bmp");
+  EXPECT_EQ(SizeOrType(state_, 2), "     12345");
+}
+
+// A file system that keeps no entry types (ext2 without its filetype
+// feature gives DT_UNKNOWN for every entry) is listed the same: every entry
+// is examined to tell directories from files. The image is mounted in a
+// child's own mount namespace, so the mount goes with the child.
+TEST_F(DirListingTest, FileSystemWithoutEntryTypes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting takes root";
+  if (std::system("command -v mkfs.ext2 >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no mkfs.ext2 (e2fsprogs)";
+  }
+  MakeFile("fs.img", 8 << 20);
+  ASSERT_EQ(std::system("mkfs.ext2 -q -F -O ^filetype fs.img >/dev/null 2>&1"),
+            0);
+  MakeDirectory("mnt");
+  const int status = testing::RunInChild([] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        std::system("mount -o loop fs.img mnt >/dev/null 2>&1") != 0) {
+      return 77;
+    }
+    if (::chdir("mnt") != 0) return 10;
+    MakeDirectory("sub");
+    MakeDirectory("sub.bmp");
+    MakeFile("a.bmp", 7);
+    MakeFile("notes.txt", 3);
+    fs::create_directory_symlink("sub", "to-sub");
+    fs::create_symlink("nowhere", "x.bmp");
+    bool typed = false;
+    if (DIR* dir = ::opendir(".")) {
+      while (const dirent* item = ::readdir(dir)) {
+        typed |= item->d_type != DT_UNKNOWN;
+      }
+      ::closedir(dir);
+    }
+    if (typed) return 78;
+    SelectorState state;
+    ScanDirectory(state, "*.bmp");
+    const std::vector<std::string> expected = {
+        "..", "lost+found", "sub", "sub.bmp", "to-sub", "a.bmp", "x.bmp"};
+    if (Names(state) != expected) return 1;
+    const std::vector<std::string> columns = {
+        kUpDir, kSubDir, kSubDir, kSubDir, kSubDir, "         7", "         0"};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (SizeOrType(state, i + 1) != columns[i]) return 2;
+    }
+    return 0;
+  });
+  if (status == 77) GTEST_SKIP() << "no loop mount here";
+  if (status == 78) GTEST_SKIP() << "this ext2 gives entry types";
+  EXPECT_EQ(status, 0) << "1: wrong names; 2: wrong columns; 10: set-up";
 }
 
 }  // namespace

@@ -718,5 +718,28 @@ TEST_F(FileSelectorDirTest, RemovedCurrentDirectoryStillLeadsUp) {
   FreeDirList(state);
 }
 
+// A file removed after the listing but before its row was first shown keeps
+// its row, with the columns blank; the rows around it show theirs.
+TEST_F(FileSelectorDirTest, AFileGoneBeforeItsRowIsShownShowsBlankColumns) {
+  for (int i = 10; i < 40; ++i) {
+    MakeFile(Root() / ("F" + std::to_string(i) + ".BMP"));
+  }
+  SelectorState state = Scanned();
+  TestConsole t;
+  ShowSelector(state, t);
+  // "..", then F10 to F39: F30 is entry 22, on the second page.
+  fs::remove(Root() / "F30.BMP");
+  Press(state, t, ui::kKeyPgDn);
+  Press(state, t, ui::kKeyPgDn);
+  ASSERT_EQ(state.top_index, 16u);
+  EXPECT_EQ(state.list.EntryCount(), 31u);
+  EXPECT_EQ(t.Row(10),
+            "║ F30.BMP                                        │          │    "
+            "      │       ║");
+  EXPECT_EQ(t.Text(9, 50, 61), "│      6206│");
+  EXPECT_EQ(t.Text(11, 50, 61), "│      6206│");
+  FreeDirList(state);
+}
+
 }  // namespace
 }  // namespace morvane::selector
