@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -35,9 +36,16 @@ const TempDir& ThousandEntries() {
   return *dir;
 }
 
+// MORVANE_BENCH_BINARY names another build of the program to measure (an
+// older one, to compare in the same run).
+std::string Morvane() {
+  const char* other = std::getenv("MORVANE_BENCH_BINARY");
+  return other != nullptr && *other != '\0' ? other : MORVANE_BINARY;
+}
+
 PtyOptions MorvaneIn(const TempDir& dir) {
   PtyOptions options;
-  options.argv = {MORVANE_BINARY};
+  options.argv = {Morvane()};
   options.working_directory = dir.path();
   return options;
 }
@@ -80,7 +88,7 @@ double CpuNanoseconds(pid_t pid) {
 }
 
 // Bytes sent for one Down (or Up) key in the middle of a page: the two rows
-// whose colours change, nothing else. Budget: 400 bytes.
+// whose colours change, nothing else. Budget: 200 bytes.
 void BM_BytesForOneDownKey(benchmark::State& state) {
   auto session = SelectorMidPage(state);
   if (!session) return;
@@ -106,7 +114,7 @@ void BM_BytesForOneDownKey(benchmark::State& state) {
 BENCHMARK(BM_BytesForOneDownKey)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Bytes sent for keys that change nothing (letters, F1, Tab, Delete).
-// Budget: 16 bytes.
+// Budget: 0 bytes.
 void BM_BytesForAnIgnoredKey(benchmark::State& state) {
   auto session = SelectorMidPage(state);
   if (!session) return;
@@ -220,7 +228,7 @@ void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
   }
 }
 
-// Over 1,000 entries (budget: 2x the minimal ncurses program below).
+// Over 1,000 entries (budget: 1.5x the minimal ncurses program below).
 void BM_StartToFirstFrame(benchmark::State& state) {
   StartToFirstFrame(state, ThousandEntries());
 }

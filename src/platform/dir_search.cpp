@@ -191,6 +191,83 @@ unsigned char TypeOf(const dirent& item) {
 
 bool IsDot(std::string_view name) { return name == "." || name == ".."; }
 
+// Sorts entries[first..] as NameBefore orders names, which is the order of
+// their case-folded bytes, then of their own bytes. The folded names are
+// made once, side by side in one block, and each carries the 8 folded bytes
+// that follow the start all names share (real directories are full of
+// "IMG_" and "DSC_") as one number, so that nearly every comparison of a
+// large directory is one of two numbers.
+void SortByName(std::vector<ListedEntry>& entries, std::size_t first) {
+  std::string folded;
+  std::size_t total = 0;
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    total += entries[i].name.size();
+  }
+  folded.reserve(total);
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    for (char c : entries[i].name) folded.push_back(FoldCase(c));
+  }
+  struct Key {
+    std::uint64_t prefix;  // 8 folded bytes from `shared` on, 0 past the end
+    std::string_view folded;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(entries.size() - first);
+  std::size_t offset = 0;
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    const std::size_t length = entries[i].name.size();
+    keys.push_back({0, std::string_view(folded).substr(offset, length), i});
+    offset += length;
+  }
+  std::size_t shared = keys.empty() ? 0 : keys.front().folded.size();
+  for (const Key& key : keys) {
+    const std::string_view a = keys.front().folded;
+    std::size_t common = 0;
+    while (common < shared && common < key.folded.size() &&
+           key.folded[common] == a[common]) {
+      ++common;
+    }
+    shared = common;
+  }
+  for (Key& key : keys) {
+    // Names hold no NUL byte, so the 0 after a name's end sorts it before
+    // every longer name it begins.
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::size_t at = shared + k;
+      const auto byte = at < key.folded.size()
+                            ? static_cast<unsigned char>(key.folded[at])
+                            : 0;
+      key.prefix = key.prefix << 8 | byte;
+    }
+  }
+  const std::size_t known = shared + 8;
+  std::sort(keys.begin(), keys.end(),
+            [&entries, known](const Key& a, const Key& b) {
+              if (a.prefix != b.prefix) return a.prefix < b.prefix;
+              // Equal numbers mean equal bytes up to `known`, or two names
+              // that both end before it.
+              if (a.folded.size() > known || b.folded.size() > known) {
+                const std::string_view rest_a =
+                    a.folded.substr(std::min(known, a.folded.size()));
+                const std::string_view rest_b =
+                    b.folded.substr(std::min(known, b.folded.size()));
+                // string_view compares bytes as unsigned char, as NameBefore
+                // does.
+                const int order = rest_a.compare(rest_b);
+                if (order != 0) return order < 0;
+              }
+              return entries[a.index].name < entries[b.index].name;
+            });
+  std::vector<ListedEntry> sorted;
+  sorted.reserve(entries.size());
+  for (std::size_t i = 0; i < first; ++i) {
+    sorted.push_back(std::move(entries[i]));
+  }
+  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
+  entries = std::move(sorted);
+}
+
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
@@ -359,10 +436,7 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
       entries.push_back(std::move(*entry));
     }
   }
-  std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first_named),
-            entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-              return NameBefore(a.name, b.name);
-            });
+  SortByName(entries, first_named);
   return entries;
 }
 
