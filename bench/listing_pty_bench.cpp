@@ -64,24 +64,20 @@ void MakeEmptyFiles(const std::string& directory, int count) {
   }
 }
 
-// 100,000 .bmp files, made once for the run.
+// 100,000 .bmp files, made once for the run and removed at its end.
 const TempDir& HundredThousand() {
-  static const TempDir* dir = [] {
-    auto* made = new TempDir;
-    MakeEmptyFiles(made->path(), 100'000);
-    return made;
-  }();
-  return *dir;
+  static const TempDir dir;
+  static const bool made = (MakeEmptyFiles(dir.path(), 100'000), true);
+  static_cast<void>(made);
+  return dir;
 }
 
 // A directory holding one sub-directory, "sub", of 10,000 .bmp files.
 const TempDir& WithTenThousandBelow() {
-  static const TempDir* dir = [] {
-    auto* made = new TempDir;
-    MakeEmptyFiles(made->MakeDir("sub"), 10'000);
-    return made;
-  }();
-  return *dir;
+  static const TempDir dir;
+  static const bool made = (MakeEmptyFiles(dir.MakeDir("sub"), 10'000), true);
+  static_cast<void>(made);
+  return dir;
 }
 
 PtyOptions In(const TempDir& dir, std::vector<std::string> argv) {

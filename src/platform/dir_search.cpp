@@ -273,6 +273,18 @@ void SortByName(std::vector<ListedEntry>& entries, std::size_t first) {
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // "*.*" is every name, also one without a dot.
   if (pattern == "*.*") return true;
+  // "*" and an ending without wildcards ("*.bmp"), as a listing's mask is:
+  // the name's end alone decides.
+  const std::string_view ending =
+      pattern.substr(std::min<std::size_t>(1, pattern.size()));
+  if (pattern.starts_with('*') &&
+      ending.find_first_of("*?") == std::string_view::npos) {
+    if (name.size() < ending.size()) return false;
+    const std::string_view end = name.substr(name.size() - ending.size());
+    return std::equal(
+        ending.begin(), ending.end(), end.begin(),
+        [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+  }
   // Wildcard matching that remembers the last '*' and retries from it, so it
   // never takes more than pattern x name steps.
   std::size_t p = 0;
@@ -416,6 +428,16 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
     std::string_view file_pattern) const {
   std::vector<ListedEntry> entries;
   if (fd_ == -1) return entries;
+  // A directory's size tells roughly how many entries it holds (ext4 and
+  // most others take 20 to 40 bytes per entry); room for them at once spares
+  // moving a large list several times while it grows.
+  struct stat dir_stat {};
+  if (fstatat(fd_, fd_ == AT_FDCWD ? "." : "", &dir_stat,
+              fd_ == AT_FDCWD ? 0 : AT_EMPTY_PATH) == 0 &&
+      dir_stat.st_size > 0) {
+    entries.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(dir_stat.st_size) / 32, 1 << 22));
+  }
   if (!root_) entries.push_back({"..", true, std::nullopt});
   const std::size_t first_named = entries.size();
 
@@ -429,6 +451,10 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
       // may be one) is worth a look then.
       const bool matches = MatchesPattern(file_pattern, name);
       if (!matches && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
+        continue;
+      }
+      if (type != DT_LNK && type != DT_UNKNOWN) {
+        entries.push_back({std::string(name), type == DT_DIR, std::nullopt});
         continue;
       }
       std::optional<ListedEntry> entry = Classify(item->d_name, type);
