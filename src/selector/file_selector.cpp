@@ -1,5 +1,8 @@
 #include "selector/file_selector.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/paths.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/list_moves.hpp"
@@ -35,6 +38,17 @@ void Write(text::Console& console, std::string_view text) {
 void WriteNumber(text::Console& console, std::size_t number) {
   console.WriteNumber(static_cast<std::int64_t>(number));
   text::CheckIo(console.Io());
+}
+
+// The blanks after a count written from column `from`: three, and as many
+// more as reach column `up_to`, so that no digit of a longer count shown
+// before stays (counts of 100,000 and more are longer than three blanks
+// cover).
+void WriteBlanksAfterNumber(text::Console& console, std::size_t number,
+                            int from, int up_to) {
+  const int end = from + static_cast<int>(std::to_string(number).size());
+  Write(console,
+        std::string(static_cast<std::size_t>(std::max(3, up_to - end)), ' '));
 }
 
 void SetListColours(text::Console& console) {
@@ -135,7 +149,7 @@ void DrawList(const SelectorState& state, text::Console& console) {
   console.MoveCursor(25, 2);
   Write(console, "Items : ");
   WriteNumber(console, state.list.EntryCount());
-  Write(console, "   ");
+  WriteBlanksAfterNumber(console, state.list.EntryCount(), 33, 41);
 
   const std::size_t count = state.list.EntryCount();
   const std::string blank = BlankRowText();
@@ -162,7 +176,7 @@ void DrawList(const SelectorState& state, text::Console& console) {
   console.MoveCursor(41, 2);
   Write(console, "Selected : ");
   WriteNumber(console, state.list.MarkedCount());
-  Write(console, "   ");
+  WriteBlanksAfterNumber(console, state.list.MarkedCount(), 52, 79);
 }
 
 bool HandleSelectorKey(SelectorState& state, text::Console& console,

@@ -667,6 +667,27 @@ TEST_F(FileSelectorDirTest, TitleShowsNoDigitOfTheOldCount) {
   EXPECT_EQ(t.Text(5, 3, 5), "BIG");
 }
 
+// Counts of six digits and more are longer than the three blanks after
+// them: going from 100,004 entries (100,002 marked) to a list of 3 used to
+// leave "Items : 3   04" and "Selected : 0   02".
+TEST(FileSelectorTest, TitleShowsNoDigitOfAnOldCountOfSixDigits) {
+  SelectorState state = Numbered(100'004);
+  TestConsole t;
+  ShowSelector(state, t);
+  state.list.MarkAllFiles();
+  state.list.ToggleMark(1);
+  state.list.ToggleMark(2);
+  DrawList(state, t.console);
+  ASSERT_EQ(t.Text(2, 25, 70),
+            "Items : 100004  Selected : 100002" + std::string(13, ' '));
+  state.list = DirList({File("A.BMP"), File("B.BMP"), File("C.BMP")});
+  DrawList(state, t.console);
+  EXPECT_EQ(
+      t.Row(2),
+      "║ Select file :         Items : 3       Selected : 0                 "
+      "          ║");
+}
+
 TEST_F(FileSelectorDirTest, ADirectoryThatCannotBeEnteredChangesNothing) {
   fs::create_directory(Root() / "GONE");
   MakeFile(Root() / "A.BMP");
