@@ -299,13 +299,14 @@ int RunCommandLine(std::span<const std::string> args, std::ostream& out,
       }
       break;
   }
-  // Output that never arrived is a failure like any other.
+  return StatusAfterOutput(out, err, status);
+}
+
+int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {
   out.flush();
-  if (!out) {
-    err << "morvane: standard output: write error\n";
-    status = kExitNotAllConverted;
-  }
-  return status;
+  if (out) return status;
+  err << "morvane: standard output: write error\n";
+  return kExitNotAllConverted;
 }
 
 }  // namespace morvane::app

@@ -14,6 +14,11 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitNotAllConverted = 1;
 inline constexpr int kExitUsage = 2;
 
+// Flushes `out` and gives `status`, or kExitNotAllConverted with a line on
+// `err` when anything written to `out` was lost: output that never arrived is
+// a failure like any other.
+int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
+
 // The usage text that --help prints.
 std::string UsageText();
 

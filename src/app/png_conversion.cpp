@@ -86,12 +86,7 @@ int RunToPng(std::span<const std::string> files, std::ostream& out,
       status = kExitNotAllConverted;
     }
   }
-  out.flush();
-  if (!out) {
-    err << "morvane: standard output: write error\n";
-    status = kExitNotAllConverted;
-  }
-  return status;
+  return StatusAfterOutput(out, err, status);
 }
 
 }  // namespace morvane::app

@@ -18,16 +18,9 @@
 #include "platform/allocation_failure.hpp"
 #include "platform/record_file.hpp"
 #include "support/child_process.hpp"
+#include "support/sanitizers.hpp"
 #include "support/temp_dir.hpp"
 #include "text/io_status.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVANE_ASAN 1
-#endif
-#endif
 
 namespace morvane::app {
 namespace {

@@ -12,14 +12,7 @@
 #include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVANE_ASAN 1
-#endif
-#endif
+#include "support/sanitizers.hpp"
 
 namespace morvane::testing {
 namespace {

@@ -35,33 +35,6 @@ constexpr int kListRows = kLastListRow - kFirstListRow + 1;
 constexpr int kBarBackground = 6;
 constexpr int kMarkedForeground = 11;
 
-// An open directory, closed when the object goes.
-class DirFd {
- public:
-  DirFd(int parent_fd, const std::string& name)
-      : fd_(openat(parent_fd, name.c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open directory " + name);
-  }
-  ~DirFd() { close(fd_); }
-  DirFd(const DirFd&) = delete;
-  DirFd& operator=(const DirFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteAt(int dir_fd, const std::string& name, const std::string& bytes) {
-  const int fd = openat(dir_fd, name.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + name);
-  const bool complete = write(fd, bytes.data(), bytes.size()) ==
-                        static_cast<ssize_t>(bytes.size());
-  close(fd);
-  if (!complete) throw std::runtime_error("cannot write " + name);
-}
-
 void ExpectFrameIntact(const PtySession& session) {
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));
   EXPECT_THAT(session.RowText(kLastListRow + 1), StartsWith("╚═══"));

@@ -149,33 +149,6 @@ TEST(SpectrumOutputTest, ATapeThatCannotBeMadeIsFatal) {
             (std::vector<std::string>{"pic.bmp", "pic.scr", "pic.tap"}));
 }
 
-// An open directory, closed when the object goes.
-class DirFd {
- public:
-  DirFd(int parent_fd, const std::string& name)
-      : fd_(openat(parent_fd, name.c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open directory " + name);
-  }
-  ~DirFd() { close(fd_); }
-  DirFd(const DirFd&) = delete;
-  DirFd& operator=(const DirFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteAt(int dir_fd, const std::string& name, const std::string& bytes) {
-  const int fd = openat(dir_fd, name.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + name);
-  const bool complete = write(fd, bytes.data(), bytes.size()) ==
-                        static_cast<ssize_t>(bytes.size());
-  close(fd);
-  if (!complete) throw std::runtime_error("cannot write " + name);
-}
-
 // The file's bytes, or "(missing)".
 std::string ReadAt(int dir_fd, const std::string& name) {
   const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -8,14 +8,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVANE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVANE_ASAN 1
-#endif
-#endif
+#include "support/sanitizers.hpp"
 
 namespace morvane::platform {
 namespace {

@@ -175,4 +175,21 @@ CurrentDirectory::~CurrentDirectory() {
   close(saved_fd_);
 }
 
+DirFd::DirFd(int parent_fd, const std::string& name)
+    : fd_(openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) throw std::runtime_error("cannot open directory " + name);
+}
+
+DirFd::~DirFd() { close(fd_); }
+
+void WriteAt(int dir_fd, const std::string& name, const std::string& bytes) {
+  const int fd = openat(dir_fd, name.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + name);
+  const bool complete = write(fd, bytes.data(), bytes.size()) ==
+                        static_cast<ssize_t>(bytes.size());
+  close(fd);
+  if (!complete) throw std::runtime_error("cannot write " + name);
+}
+
 }  // namespace morvane::testing

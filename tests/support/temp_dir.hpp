@@ -54,4 +54,22 @@ class CurrentDirectory {
   int saved_fd_;
 };
 
+// A directory opened relative to another (`parent_fd` may be AT_FDCWD), for
+// building trees deeper than a path can name; closed when the object goes.
+class DirFd {
+ public:
+  DirFd(int parent_fd, const std::string& name);
+  ~DirFd();
+  DirFd(const DirFd&) = delete;
+  DirFd& operator=(const DirFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Writes a file named relative to the open directory `dir_fd`; throws
+// std::runtime_error when it cannot.
+void WriteAt(int dir_fd, const std::string& name, const std::string& bytes);
+
 }  // namespace morvane::testing
