@@ -22,9 +22,9 @@ using ::testing::Not;
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 // The program starts in well under this; the listing of kBigEntries long
-// names needs three times as much on its first reading of the directory, so
-// that it is an allocation of the program's that fails, not the C library's
-// opening of the directory for a second reading.
+// names needs three times as much, so that it is an allocation of the
+// program's own that fails while the directory is read, not one inside the C
+// library.
 constexpr const char* kAddressSpace = "--as=16000000";
 constexpr int kBigEntries = 60000;
 
