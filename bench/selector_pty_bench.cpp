@@ -229,6 +229,25 @@ void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
 }
 
 // Over 1,000 entries (budget: 1.5x the minimal ncurses program below).
+//
+// Where the start goes (callgrind, start to the first frame, then SIGTERM;
+// RelWithDebInfo): 6.6M instructions in an empty directory, 8.4M over 1,000
+// entries, against 2.3M for the reference. Of Morvane's: 2.5M load and
+// relocation (libstdc++ alone about 1.6M, ncursesw and tinfo 0.6M, libpng
+// and zlib 0.25M), 1.7M the terminal's start (two doupdate 0.72M, newterm
+// 0.38M, setlocale 0.17M), 1.4M the listing of 1,000 entries, 1.4M the first
+// frame (DrawFrameCells 0.6M, doupdate 0.7M). Measured and not kept:
+//   -Wl,--as-needed -Wl,-O1: the same libraries load, the same count.
+//   -static-libstdc++ -static-libgcc: 4.7M, 0.7 to 1.7 ms less per start,
+//     still about 1.55x the reference; a packaged program should take
+//     libstdc++'s fixes from the system's library.
+//   No erase and doupdate at the end of the terminal's start: 0.2M less and
+//     the 2,196 blank bytes before the first frame gone, no difference in
+//     time that the runs' drift does not hide, and the bytes sent at start
+//     would differ.
+// libpng is loaded at every start although only --to-png uses it; loading it
+// on demand would need dlopen, and the package's dependency on it is read
+// off the binary's own needs.
 void BM_StartToFirstFrame(benchmark::State& state) {
   StartToFirstFrame(state, ThousandEntries());
 }
