@@ -48,7 +48,7 @@ PtyOptions ProgramWith(const std::string& directory,
 // 6912-byte .scr and its .tap, and the window shows what was written, the
 // .scr first, then "Succesfully completed.". Five lines scroll the window
 // by one row, so at 24 rows the completion is still in view.
-TEST(SpectrumOutputTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
+TEST(ListOptionsTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
   for (const int rows : {25, 24}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
     TempDir dir;
@@ -92,7 +92,7 @@ TEST(SpectrumOutputTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
 
 // The same options in force for every conversion: a second choice after the
 // list came back converts with them too, with the name and byte given.
-TEST(SpectrumOutputTest, OptionsHoldForEveryChoice) {
+TEST(ListOptionsTest, OptionsHoldForEveryChoice) {
   TempDir dir;
   const std::string a = MakeSampleBitmap(5);
   dir.Write("one.bmp", a);
@@ -122,7 +122,7 @@ TEST(SpectrumOutputTest, OptionsHoldForEveryChoice) {
 // A .tap that cannot be made ends the program like a .scr: the fatal
 // report naming the .tap, status 217, the old .scr kept and no temporary
 // file.
-TEST(SpectrumOutputTest, ATapeThatCannotBeMadeIsFatal) {
+TEST(ListOptionsTest, ATapeThatCannotBeMadeIsFatal) {
   TempDir dir;
   const std::string work = dir.MakeDir("work");
   dir.Write("work/pic.bmp", MakeSampleBitmap(3));
@@ -169,7 +169,7 @@ std::string ReadAt(int dir_fd, const std::string& name) {
 // conversion opens the files by their names in the current directory, so
 // whatever the list shows converts, with the usual lines; a missing file's
 // report names it by its whole path.
-TEST(SpectrumOutputTest, AConversionDeeperThanPathMaxWorks) {
+TEST(ListOptionsTest, AConversionDeeperThanPathMaxWorks) {
   TempDir dir;
   std::string start = dir.path();
   const std::string bitmap = MakeSampleBitmap(42);
