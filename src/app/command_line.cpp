@@ -23,14 +23,6 @@ using Action = ProgramArguments::Action;
 // their bytes can act on a terminal.
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
-void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
-                   std::string_view message) {
-  // Keep the order of the lines when both streams go to one terminal.
-  out.flush();
-  err << "morvane: " << Shown(path) << ": " << message << '\n';
-  err.flush();
-}
-
 // The lines on standard output, none but a rejected file's when quiet.
 class StreamReport final : public ConversionReport {
  public:
@@ -38,24 +30,23 @@ class StreamReport final : public ConversionReport {
       : file_(file), quiet_(quiet), out_(out) {}
 
   void Started() override {
-    if (!quiet_) out_ << "File : " << Shown(file_.Path()) << '\n';
+    if (!quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
   }
   void Rejected(std::int64_t record_count) override {
     // Without its "File : " line a quiet run could not tell which file.
-    if (quiet_) out_ << "File : " << Shown(file_.Path()) << '\n';
-    out_ << "The source file is not 256x192 monochrome.\n"
-         << record_count << '\n';
+    if (quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
+    out_ << kRejectedText << '\n' << record_count << '\n';
   }
   void Converting() override {
-    if (!quiet_) out_ << "Converting\n";
+    if (!quiet_) out_ << kConvertingText << '\n';
   }
   void Saving(std::string_view extension) override {
     if (!quiet_) {
-      out_ << "Saving : " << Shown(file_.Beside(extension)) << '\n';
+      out_ << kSavingLabel << Shown(file_.Beside(extension)) << '\n';
     }
   }
   void Completed() override {
-    if (!quiet_) out_ << "Succesfully completed.\n";
+    if (!quiet_) out_ << kCompletedText << '\n';
   }
 
  private:
@@ -300,6 +291,14 @@ int RunCommandLine(std::span<const std::string> args, std::ostream& out,
       break;
   }
   return StatusAfterOutput(out, err, status);
+}
+
+void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
+                   std::string_view message) {
+  // Keep the order of the lines when both streams go to one terminal.
+  out.flush();
+  err << "morvane: " << text::ShowableText(path) << ": " << message << '\n';
+  err.flush();
 }
 
 int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/file_conversion.hpp"
@@ -13,6 +14,11 @@ namespace morvane::app {
 inline constexpr int kExitConverted = 0;
 inline constexpr int kExitNotAllConverted = 1;
 inline constexpr int kExitUsage = 2;
+
+// Writes "morvane: PATH: MESSAGE" on `err`, the path made safe to show, after
+// flushing `out` so that the lines keep their order on one terminal.
+void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
+                   std::string_view message);
 
 // Flushes `out` and gives `status`, or kExitNotAllConverted with a line on
 // `err` when anything written to `out` was lost: output that never arrived is

@@ -36,11 +36,11 @@ class WindowReport final : public ConversionReport {
     const int bottom = static_cast<int>(screen_rows_);
     console_.SetTextWindow(1, bottom - 4, 80, bottom);
     console_.ClearWindow();
-    WriteNameLine("File : ", file_.Name(), file_.Ext());
+    WriteNameLine(kFileLabel, file_.Name(), file_.Ext());
   }
   void Rejected(std::int64_t record_count) override {
     console_.SetForeground(text::kLightRed);
-    WriteLine("The source file is not 256x192 monochrome.");
+    WriteLine(kRejectedText);
     console_.SetForeground(text::kLightGrey);
     console_.WriteNumber(record_count);
     console_.WriteLineEnd();
@@ -48,11 +48,11 @@ class WindowReport final : public ConversionReport {
     WriteLine("Press any key.");
     ui::WaitKey(console_);
   }
-  void Converting() override { WriteLine("Converting"); }
+  void Converting() override { WriteLine(kConvertingText); }
   void Saving(std::string_view extension) override {
-    WriteNameLine("Saving : ", file_.Name(), extension);
+    WriteNameLine(kSavingLabel, file_.Name(), extension);
   }
-  void Completed() override { WriteLine("Succesfully completed."); }
+  void Completed() override { WriteLine(kCompletedText); }
 
  private:
   void WriteLine(std::string_view text) {

@@ -16,6 +16,15 @@
 namespace morvane::app {
 
 // The extension of every screen file, whatever the case of the source's.
+// The texts every report of a conversion shows, in the message window and on
+// standard output alike.
+inline constexpr std::string_view kFileLabel = "File : ";
+inline constexpr std::string_view kSavingLabel = "Saving : ";
+inline constexpr std::string_view kConvertingText = "Converting";
+inline constexpr std::string_view kCompletedText = "Succesfully completed.";
+inline constexpr std::string_view kRejectedText =
+    "The source file is not 256x192 monochrome.";
+
 inline constexpr std::string_view kScreenExtension = ".scr";
 // The extension of the tape file written beside it on request.
 inline constexpr std::string_view kTapeExtension = ".tap";

@@ -14,23 +14,11 @@
 namespace morvane::app {
 namespace {
 
-// Names from the command line or the file system are printed so that none of
-// their bytes can act on a terminal.
-std::string Shown(std::string_view path) { return text::ShowableText(path); }
-
-void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
-                   std::string_view message) {
-  // Keep the order of the lines when both streams go to one terminal.
-  out.flush();
-  err << "morvane: " << Shown(path) << ": " << message << '\n';
-  err.flush();
-}
-
 bool ConvertOneScreen(const std::string& path, std::ostream& out,
                       std::ostream& err, bool quiet) {
   text::IoStatus io;
   try {
-    if (!quiet) out << "File : " << Shown(path) << '\n';
+    if (!quiet) out << kFileLabel << text::ShowableText(path) << '\n';
     std::array<std::uint8_t, kPlus3DosScreenSize> bytes;
     std::size_t read = 0;
     platform::RecordFile screen_file(io);
@@ -62,11 +50,11 @@ bool ConvertOneScreen(const std::string& path, std::ostream& out,
     png_file.AssignFileName(png_path);
     png_file.CreateRecordFile(png.bytes.size());
     text::CheckIo(io);
-    if (!quiet) out << "Saving : " << Shown(png_path) << '\n';
+    if (!quiet) out << kSavingLabel << text::ShowableText(png_path) << '\n';
     png_file.WriteRecord(png.bytes);
     png_file.CloseRecordFile();
     text::CheckIo(io);
-    if (!quiet) out << "Succesfully completed.\n";
+    if (!quiet) out << kCompletedText << '\n';
     return true;
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),

@@ -2,11 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/dir_search.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -58,11 +59,6 @@ FileIdentity IdentityOf(const struct stat& info) {
   identity.changed_seconds = info.st_ctim.tv_sec;
   identity.changed_nanoseconds = info.st_ctim.tv_nsec;
   return identity;
-}
-
-bool EndsInBmp(const char* name) {
-  const std::size_t length = std::char_traits<char>::length(name);
-  return length >= 4 && strcasecmp(name + length - 4, ".bmp") == 0;
 }
 
 }  // namespace
@@ -130,7 +126,8 @@ std::optional<std::size_t> CountBitmapNames(const std::string& path,
     if (++entries > max_entries) return std::nullopt;
     // The type from the directory itself keeps this to one read of the
     // directory; a name whose type it does not tell is counted.
-    if (entry->d_type != DT_DIR && EndsInBmp(entry->d_name)) ++bitmaps;
+    if (entry->d_type != DT_DIR && MatchesPattern("*.bmp", entry->d_name))
+      ++bitmaps;
   }
   return bitmaps;
 }
