@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/file_conversion.hpp"
 #include "app/screen_conversion.hpp"
 #include "platform/paths.hpp"
 #include "text/display_text.hpp"
@@ -11,8 +12,6 @@
 namespace morvane::app {
 namespace {
 
-constexpr std::string_view kRejection =
-    "The source file is not 256x192 monochrome.";
 constexpr std::size_t kCachedFiles = 8;
 // A directory with more entries than this is not counted: reading it could
 // keep the list waiting.
@@ -100,7 +99,7 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   SourceImage source;
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
-    return TextPreview({{std::string(kRejection), text::kRejectionAttribute},
+    return TextPreview({{std::string(kRejectedText), text::kRejectionAttribute},
                         {RejectionReason(check, length, bytes.size()),
                          text::kRejectionAttribute}});
   }
@@ -143,7 +142,7 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   // Such a file has no length, so the conversion rejects it; it is never
   // read here, where reading could wait for ever or never end.
   return TextPreview(
-      {{std::string(kRejection), text::kRejectionAttribute},
+      {{std::string(kRejectedText), text::kRejectionAttribute},
        {"It is " + what + ", not a regular file, and is not read.",
         text::kRejectionAttribute}});
 }
@@ -166,13 +165,13 @@ void FilePreview::ListShown(const selector::SelectorState& state) {
 void FilePreview::ListLeft() { state_ = nullptr; }
 
 const text::PreviewContent& FilePreview::PreviewOfFile(
-    const std::string& path, const std::string& name) {
+    const std::string& name) {
   const auto cached =
       std::find_if(cache_.begin(), cache_.end(),
-                   [&](const CachedFile& file) { return file.path == path; });
+                   [&](const CachedFile& file) { return file.name == name; });
   if (cached != cache_.end()) {
     const std::optional<platform::FileIdentity> identity =
-        platform::ExamineFile(path);
+        platform::ExamineFile(name);
     if (identity && *identity == cached->identity) {
       std::rotate(cache_.begin(), cached, cached + 1);
       return cache_.front().content;
@@ -180,14 +179,14 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
     cache_.erase(cached);
   }
   const platform::FilePeek peek =
-      platform::PeekFile(path, kLongestAcceptedSource, SizeCanBeAccepted);
+      platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
   text::PreviewContent content = PreviewOfPeek(peek, text::ShowableText(name));
   if (peek.error != 0 || peek.form != platform::FileForm::kRegular) {
     // What is not a readable file is looked at again on every visit.
     scratch_ = std::move(content);
     return scratch_;
   }
-  cache_.push_front({path, peek.identity, std::move(content)});
+  cache_.push_front({name, peek.identity, std::move(content)});
   if (cache_.size() > kCachedFiles) cache_.pop_back();
   return cache_.front().content;
 }
@@ -207,6 +206,8 @@ void FilePreview::Refresh() {
   const selector::DirList& list = state_->list;
   const bool has_entry =
       state_->cursor_index >= 1 && state_->cursor_index <= list.EntryCount();
+  // The list can enter a directory without being left, and ".." is the
+  // first entry of every one, so the directory is part of a visit.
   visit.directory = platform::GetCurrentDirectory();
   visit.position = state_->cursor_index;
   if (has_entry) visit.name = list.At(state_->cursor_index).name;
@@ -226,7 +227,7 @@ void FilePreview::Refresh() {
       directory = PreviewOfDirectory(entry.name);
       content = &directory;
     } else {
-      content = &PreviewOfFile(visit.directory + "/" + entry.name, entry.name);
+      content = &PreviewOfFile(entry.name);
     }
   }
   text::DrawPreview(*screen_, *content, visit.glyphs);

@@ -72,14 +72,16 @@ class FilePreview : public ListWatcher {
     text::PreviewGlyphs glyphs = text::PreviewGlyphs::kNone;
     bool operator==(const Visit&) const = default;
   };
+  // Files are named relative to the current directory, the listed one, so
+  // that any directory the list can enter can be previewed; a name seen in
+  // another directory is told apart by its identity.
   struct CachedFile {
-    std::string path;
+    std::string name;
     platform::FileIdentity identity;
     text::PreviewContent content;
   };
 
-  const text::PreviewContent& PreviewOfFile(const std::string& path,
-                                            const std::string& name);
+  const text::PreviewContent& PreviewOfFile(const std::string& name);
 
   text::SideDisplay& side_;
   const selector::SelectorState* state_ = nullptr;
