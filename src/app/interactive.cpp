@@ -86,7 +86,8 @@ int RunInteractive(const ConversionOptions& options) {
         "morvane: standard input and output must be a terminal\n");
     return 2;
   }
-  platform::InstallSignalHandlers();
+  // The terminal installs the signal handlers first thing, before ncurses
+  // could install its own.
   std::optional<platform::Terminal> terminal;
   try {
     terminal.emplace();

@@ -79,12 +79,19 @@ sigset_t HandledSignals() {
   return set;
 }
 
-void Install(int signal_number, void (*handler)(int), int flags) {
+struct sigaction HandlerAction(void (*handler)(int), int flags,
+                               const sigset_t& handled) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   // The handlers do not interrupt each other.
-  action.sa_mask = HandledSignals();
+  action.sa_mask = handled;
+  return action;
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  const struct sigaction action =
+      HandlerAction(handler, flags, HandledSignals());
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -104,15 +111,29 @@ ExitRequested::ExitRequested(int signal_number)
       signal_number_(signal_number) {}
 
 void InstallSignalHandlers() {
-  ForEachExitSignal([](int signal_number) {
-    // A signal ignored at start (nohup, a background job) stays ignored, as
-    // the user asked for. No SA_RESTART: a blocking call must wake up. A
-    // signal that cannot be caught here (one a debugger such as Valgrind
-    // keeps for itself) keeps its action.
-    if (!IsIgnored(signal_number)) Install(signal_number, OnExitSignal, 0);
+  // One call for each signal puts the handler in and gives back the action
+  // it replaced. A signal ignored at start (nohup, a background job) gets
+  // its SIG_IGN back and stays ignored, as the user asked for; the signals
+  // are blocked meanwhile, so one that arrives in between either waits for
+  // its handler or, ignored again, is discarded. No SA_RESTART: a blocking
+  // call must wake up. A signal that cannot be caught here (one a debugger
+  // such as Valgrind keeps for itself) keeps its action.
+  const sigset_t handled = HandledSignals();
+  sigset_t old_mask;
+  pthread_sigmask(SIG_BLOCK, &handled, &old_mask);
+  const struct sigaction exit_action = HandlerAction(OnExitSignal, 0, handled);
+  ForEachExitSignal([&exit_action](int signal_number) {
+    struct sigaction replaced {};
+    if (sigaction(signal_number, &exit_action, &replaced) == 0 &&
+        replaced.sa_handler == SIG_IGN) {
+      sigaction(signal_number, &replaced, nullptr);
+    }
   });
-  Install(SIGWINCH, OnResize, SA_RESTART);
+  const struct sigaction resize_action =
+      HandlerAction(OnResize, SA_RESTART, handled);
+  sigaction(SIGWINCH, &resize_action, nullptr);
   signal(SIGXFSZ, SIG_IGN);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
 int PendingExitSignal() { return exit_signal.load(); }
