@@ -259,13 +259,25 @@ void SortByName(std::vector<ListedEntry>& entries, std::size_t first) {
               }
               return entries[a.index].name < entries[b.index].name;
             });
-  std::vector<ListedEntry> sorted;
-  sorted.reserve(entries.size());
-  for (std::size_t i = 0; i < first; ++i) {
-    sorted.push_back(std::move(entries[i]));
+  // The entries move into their places where they are, cycle by cycle: a
+  // sorted copy would be one more list's worth of fresh memory to touch.
+  std::vector<std::size_t> source(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    source[k] = keys[k].index - first;
   }
-  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
-  entries = std::move(sorted);
+  for (std::size_t start = 0; start < source.size(); ++start) {
+    if (source[start] == start) continue;
+    ListedEntry held = std::move(entries[first + start]);
+    std::size_t to = start;
+    while (source[to] != start) {
+      const std::size_t from = source[to];
+      entries[first + to] = std::move(entries[first + from]);
+      source[to] = to;
+      to = from;
+    }
+    entries[first + to] = std::move(held);
+    source[to] = to;
+  }
 }
 
 }  // namespace
