@@ -24,6 +24,38 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# libpng is loaded only when pictures are made (--to-png), so the binary does
+# not name it and dpkg-shlibdeps cannot see it: the dependency is the one the
+# package of the libpng this build found declares for its users.
+function(morvane_libpng_dependency out)
+  set(dependency "")
+  if(PNG_LIBRARY)
+    get_filename_component(library "${PNG_LIBRARY}" REALPATH)
+    execute_process(COMMAND dpkg-query -S "${library}"
+      OUTPUT_VARIABLE owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REGEX REPLACE ":.*" "" package "${owner}")
+    string(REGEX REPLACE ":[^:]*$" "" owner_name "${owner}")
+    if(package)
+      set(dependency "${package}")
+      execute_process(COMMAND dpkg-query --control-path "${owner_name}" shlibs
+        OUTPUT_VARIABLE shlibs_file ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(shlibs_file AND EXISTS "${shlibs_file}")
+        file(STRINGS "${shlibs_file}" lines REGEX "^libpng[0-9]+ [0-9]+ ")
+        if(lines)
+          list(GET lines 0 line)
+          string(REGEX MATCH "^[^ ]+ [^ ]+ (.+)$" ignored "${line}")
+          set(dependency "${CMAKE_MATCH_1}")
+        endif()
+      endif()
+    endif()
+  endif()
+  set(${out} "${dependency}" PARENT_SCOPE)
+endfunction()
+morvane_libpng_dependency(libpng_dependency)
+if(libpng_dependency)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libpng_dependency}")
+endif()
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
 
