@@ -230,24 +230,31 @@ void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
 
 // Over 1,000 entries (budget: 1.5x the minimal ncurses program below).
 //
-// Where the start goes (callgrind, start to the first frame, then SIGTERM;
-// RelWithDebInfo): 6.6M instructions in an empty directory, 8.4M over 1,000
-// entries, against 2.3M for the reference. Of Morvane's: 2.5M load and
-// relocation (libstdc++ alone about 1.6M, ncursesw and tinfo 0.6M, libpng
-// and zlib 0.25M), 1.7M the terminal's start (two doupdate 0.72M, newterm
-// 0.38M, setlocale 0.17M), 1.4M the listing of 1,000 entries, 1.4M the first
-// frame (DrawFrameCells 0.6M, doupdate 0.7M). Measured and not kept:
-//   -Wl,--as-needed -Wl,-O1: the same libraries load, the same count.
-//   -static-libstdc++ -static-libgcc: 4.7M, 0.7 to 1.7 ms less per start,
-//     still about 1.55x the reference; a packaged program should take
-//     libstdc++'s fixes from the system's library.
-//   No erase and doupdate at the end of the terminal's start: 0.2M less and
-//     the 2,196 blank bytes before the first frame gone, no difference in
-//     time that the runs' drift does not hide, and the bytes sent at start
-//     would differ.
-// libpng is loaded at every start although only --to-png uses it; loading it
-// on demand would need dlopen, and the package's dependency on it is read
-// off the binary's own needs.
+// Where the start goes, on a machine where a page fault costs about 3.5 us
+// and a system call about 0.6 us, so that what the start maps, touches and
+// asks of the kernel counts more than its instructions:
+//   Shared libraries beyond the reference's ncursesw and tinfo: libstdc++,
+//     libgcc_s and libm cost about 0.9 ms, libpng with zlib about 0.4 ms
+//     (measured by linking them into the reference). libstdc++ is now
+//     linked into the program and libpng loaded only for --to-png; libgcc_s
+//     stays, as the one unwinder of the process.
+//   main to the first frame, about 3 ms (clock marks in a build made for
+//     measuring): setlocale 0.36 and newterm 0.40, as the reference spends
+//     them; the terminal's modes, its end-and-resume and its blank frame
+//     0.36; the listing 1.08, of which the kernel's reading of the
+//     directory (ext4's hashed index, one getdents64 pass) is about 0.45;
+//     the list's first drawing 0.5.
+//   Page faults: 301 to the first frame and the exit, against 151 for the
+//     reference; about 50 of them are the listing's memory for 1,000
+//     entries, 40 the two 80 x 25 grids of 40-byte cells (the console's
+//     screen and the terminal's frame).
+// Measured and not kept: -Wl,--as-needed -Wl,-O1 (the same libraries load);
+// -static-libgcc (an exception thrown by a preloaded library then meets a
+// second unwinder and aborts the program); reading the directory on a
+// second thread while the terminal starts (the thread often ran only after
+// the terminal was up, so the first frame came no sooner); no erase and
+// doupdate at the end of the terminal's start (no difference that the
+// runs' drift does not hide, and the bytes sent at start would change).
 void BM_StartToFirstFrame(benchmark::State& state) {
   StartToFirstFrame(state, ThousandEntries());
 }
