@@ -1,6 +1,10 @@
 #include "app/png_conversion.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -13,6 +17,7 @@
 #include "app/command_line.hpp"
 #include "external_tools.hpp"
 #include "png_reading.hpp"
+#include "run_morvane.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "test_bitmaps.hpp"
@@ -273,6 +278,36 @@ TEST_F(RunToPngTest, AFullDiskKeepsTheOldPictureAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFile(png), "old picture");
   EXPECT_EQ(dir_.Names(),
             (std::vector<std::string>{"f.bmp", "f.scr", "f.scr.png"}));
+}
+
+// The program loads libpng only to make a picture. Without it (hidden here
+// under /dev/null in a mount namespace of the program's own), each picture
+// is refused with the loader's reason and nothing is written.
+TEST_F(RunToPngTest, WithoutLibpngEachPictureIsRefusedWithTheReason) {
+  Dl_info loaded{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&png_image_free), &loaded), 0);
+  char library[PATH_MAX];
+  ASSERT_NE(realpath(loaded.dli_fname, library), nullptr);
+  const std::string screen = ScreenOf(testing::AsymmetricPicture(), "n", false);
+  const testing::ProgramRun run =
+      testing::RunMorvane({"--to-png", screen, screen}, [&library] {
+        return unshare(CLONE_NEWNS) == 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ==
+                   0 &&
+               mount("/dev/null", library, nullptr, MS_BIND, nullptr) == 0;
+      });
+  if (run.status == 121) {
+    GTEST_SKIP() << "cannot hide libpng in a mount namespace (needs root)";
+  }
+  EXPECT_EQ(run.status, 1);
+  const std::string refusal =
+      "morvane: " + screen + ": cannot make its picture: ";
+  EXPECT_EQ(run.err.find(refusal), 0u) << run.err;
+  EXPECT_NE(run.err.find("libpng", refusal.size()), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(refusal, 1), std::string::npos)
+      << "the second file is refused as well: " << run.err;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.bmp", "n.scr"}));
 }
 
 // ImageMagick's screen reader, as a user would check a screen with it.
