@@ -192,137 +192,141 @@ unsigned char TypeOf(const dirent& item) {
 bool IsDot(std::string_view name) { return name == "." || name == ".."; }
 
 // Sorts entries[first..] as NameBefore orders names, which is the order of
-// their case-folded bytes, then of their own bytes. The folded names are
-// made once, side by side in one block, and each carries the 8 folded bytes
-// that follow the start all names share (real directories are full of
-// "IMG_" and "DSC_") as one number, so that nearly every comparison of a
-// large directory is one of two numbers.
+// their case-folded bytes, then of their own bytes. Each name is given the
+// 8 folded bytes that follow the start all names share (real directories
+// are full of "IMG_" and "DSC_") as one number, so that nearly every
+// comparison of a large directory is one of two numbers; only names whose
+// numbers are equal are compared whole.
 void SortByName(std::vector<ListedEntry>& entries, std::size_t first) {
-  std::string folded;
-  std::size_t total = 0;
-  for (std::size_t i = first; i < entries.size(); ++i) {
-    total += entries[i].name.size();
-  }
-  folded.reserve(total);
-  for (std::size_t i = first; i < entries.size(); ++i) {
-    for (char c : entries[i].name) folded.push_back(FoldCase(c));
-  }
-  struct Key {
-    std::uint64_t prefix;  // 8 folded bytes from `shared` on, 0 past the end
-    std::string_view folded;
-    std::size_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(entries.size() - first);
-  std::size_t offset = 0;
-  for (std::size_t i = first; i < entries.size(); ++i) {
-    const std::size_t length = entries[i].name.size();
-    keys.push_back({0, std::string_view(folded).substr(offset, length), i});
-    offset += length;
-  }
-  std::size_t shared = keys.empty() ? 0 : keys.front().folded.size();
-  for (const Key& key : keys) {
-    const std::string_view a = keys.front().folded;
+  const std::size_t count = entries.size() - first;
+  if (count < 2) return;
+  const std::string& front = entries[first].name;
+  std::size_t shared = front.size();
+  for (std::size_t i = first + 1; i < entries.size() && shared > 0; ++i) {
+    const std::string& name = entries[i].name;
     std::size_t common = 0;
-    while (common < shared && common < key.folded.size() &&
-           key.folded[common] == a[common]) {
+    while (common < shared && common < name.size() &&
+           FoldCase(name[common]) == FoldCase(front[common])) {
       ++common;
     }
     shared = common;
   }
-  for (Key& key : keys) {
+  struct Key {
+    std::uint64_t prefix;  // 8 folded bytes from `shared` on, 0 past the end
+    std::size_t index;     // in entries[first..]
+  };
+  std::vector<Key> keys(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string& name = entries[first + k].name;
+    std::uint64_t prefix = 0;
     // Names hold no NUL byte, so the 0 after a name's end sorts it before
     // every longer name it begins.
-    for (std::size_t k = 0; k < 8; ++k) {
-      const std::size_t at = shared + k;
-      const auto byte = at < key.folded.size()
-                            ? static_cast<unsigned char>(key.folded[at])
-                            : 0;
-      key.prefix = key.prefix << 8 | byte;
+    for (std::size_t at = shared; at < shared + 8; ++at) {
+      const auto byte =
+          at < name.size() ? static_cast<unsigned char>(FoldCase(name[at])) : 0;
+      prefix = prefix << 8 | byte;
     }
+    keys[k] = {prefix, k};
   }
-  const std::size_t known = shared + 8;
   std::sort(keys.begin(), keys.end(),
-            [&entries, known](const Key& a, const Key& b) {
+            [&entries, first](const Key& a, const Key& b) {
               if (a.prefix != b.prefix) return a.prefix < b.prefix;
-              // Equal numbers mean equal bytes up to `known`, or two names
-              // that both end before it.
-              if (a.folded.size() > known || b.folded.size() > known) {
-                const std::string_view rest_a =
-                    a.folded.substr(std::min(known, a.folded.size()));
-                const std::string_view rest_b =
-                    b.folded.substr(std::min(known, b.folded.size()));
-                // string_view compares bytes as unsigned char, as NameBefore
-                // does.
-                const int order = rest_a.compare(rest_b);
-                if (order != 0) return order < 0;
-              }
-              return entries[a.index].name < entries[b.index].name;
+              return NameBefore(entries[first + a.index].name,
+                                entries[first + b.index].name);
             });
   // The entries move into their places where they are, cycle by cycle: a
   // sorted copy would be one more list's worth of fresh memory to touch.
-  std::vector<std::size_t> source(keys.size());
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    source[k] = keys[k].index - first;
-  }
-  for (std::size_t start = 0; start < source.size(); ++start) {
-    if (source[start] == start) continue;
+  // keys[k].index names the entry that belongs at k, until k is filled.
+  for (std::size_t start = 0; start < count; ++start) {
+    if (keys[start].index == start) continue;
     ListedEntry held = std::move(entries[first + start]);
     std::size_t to = start;
-    while (source[to] != start) {
-      const std::size_t from = source[to];
+    while (keys[to].index != start) {
+      const std::size_t from = keys[to].index;
       entries[first + to] = std::move(entries[first + from]);
-      source[to] = to;
+      keys[to].index = to;
       to = from;
     }
     entries[first + to] = std::move(held);
-    source[to] = to;
+    keys[to].index = to;
   }
 }
+
+// A pattern read once, for matching many names against it.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern) : pattern_(pattern) {
+    // "*.*" is every name, also one without a dot. "*" and an ending without
+    // wildcards ("*.bmp"), as a listing's mask is: the name's end alone
+    // decides.
+    if (pattern == "*.*") {
+      kind_ = Kind::kEverything;
+    } else if (pattern.starts_with('*') &&
+               pattern.find_first_of("*?", 1) == std::string_view::npos) {
+      kind_ = Kind::kEnding;
+      ending_ = pattern.substr(1);
+    }
+  }
+
+  bool Matches(std::string_view name) const {
+    switch (kind_) {
+      case Kind::kEverything:
+        return true;
+      case Kind::kEnding:
+        return name.size() >= ending_.size() &&
+               std::equal(
+                   ending_.begin(), ending_.end(),
+                   name.end() - static_cast<std::ptrdiff_t>(ending_.size()),
+                   [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+      case Kind::kWildcards:
+        break;
+    }
+    return MatchesWildcards(name);
+  }
+
+ private:
+  enum class Kind { kEverything, kEnding, kWildcards };
+
+  // Wildcard matching that remembers the last '*' and retries from it, so it
+  // never takes more than pattern x name steps.
+  bool MatchesWildcards(std::string_view name) const {
+    const std::string_view pattern = pattern_;
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::string_view::npos;
+    std::size_t star_n = 0;
+    while (n < name.size()) {
+      // A '*' in the pattern is always the wildcard, also against a '*' in
+      // the name: taken as a literal it would not retry and would lose
+      // "*a.bmp".
+      if (p < pattern.size() && pattern[p] == '*') {
+        star = p++;
+        star_n = n;
+      } else if (p < pattern.size() &&
+                 (pattern[p] == '?' ||
+                  FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        ++p;
+        ++n;
+      } else if (star != std::string_view::npos) {
+        p = star + 1;
+        n = ++star_n;
+      } else {
+        return false;
+      }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+  }
+
+  std::string_view pattern_;
+  Kind kind_ = Kind::kWildcards;
+  std::string_view ending_;
+};
 
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  // "*.*" is every name, also one without a dot.
-  if (pattern == "*.*") return true;
-  // "*" and an ending without wildcards ("*.bmp"), as a listing's mask is:
-  // the name's end alone decides.
-  const std::string_view ending =
-      pattern.substr(std::min<std::size_t>(1, pattern.size()));
-  if (pattern.starts_with('*') &&
-      ending.find_first_of("*?") == std::string_view::npos) {
-    if (name.size() < ending.size()) return false;
-    const std::string_view end = name.substr(name.size() - ending.size());
-    return std::equal(
-        ending.begin(), ending.end(), end.begin(),
-        [](char a, char b) { return FoldCase(a) == FoldCase(b); });
-  }
-  // Wildcard matching that remembers the last '*' and retries from it, so it
-  // never takes more than pattern x name steps.
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t star_n = 0;
-  while (n < name.size()) {
-    // A '*' in the pattern is always the wildcard, also against a '*' in the
-    // name: taken as a literal it would not retry and would lose "*a.bmp".
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      star_n = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return NamePattern(pattern).Matches(name);
 }
 
 int DirectorySearch::FindFirstEntry(std::string_view pattern,
@@ -453,6 +457,7 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
   if (!root_) entries.push_back({"..", true, std::nullopt});
   const std::size_t first_named = entries.size();
 
+  const NamePattern pattern(file_pattern);
   const DirStream stream(fd_, ".");
   if (DIR* dir = stream.Get()) {
     while (const dirent* item = readdir(dir)) {
@@ -461,7 +466,7 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
       const unsigned char type = TypeOf(*item);
       // A file that does not match is not listed; only a directory (or what
       // may be one) is worth a look then.
-      const bool matches = MatchesPattern(file_pattern, name);
+      const bool matches = pattern.Matches(name);
       if (!matches && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
         continue;
       }
