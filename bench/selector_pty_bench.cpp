@@ -238,12 +238,14 @@ void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
 //     (measured by linking them into the reference). libstdc++ is now
 //     linked into the program and libpng loaded only for --to-png; libgcc_s
 //     stays, as the one unwinder of the process.
-//   main to the first frame, about 3 ms (clock marks in a build made for
-//     measuring): setlocale 0.36 and newterm 0.40, as the reference spends
-//     them; the terminal's modes, its end-and-resume and its blank frame
-//     0.36; the listing 1.08, of which the kernel's reading of the
-//     directory (ext4's hashed index, one getdents64 pass) is about 0.45;
-//     the list's first drawing 0.5.
+//   main to the first frame, about 2.7 ms (clock marks in a build made for
+//     measuring), against 0.9 ms in the reference: setlocale 0.36 and
+//     newterm 0.40, as the reference spends setlocale and initscr; the
+//     signal handlers, the terminal's modes, its end-and-resume and its
+//     blank frame 0.36; the console's screen 0.07; the listing 0.95, of
+//     which the kernel's reading of the directory (ext4's hashed index) is
+//     about 0.45 and the sort 0.12; the list's first drawing 0.5, of which
+//     ncurses' update 0.3.
 //   Page faults: 301 to the first frame and the exit, against 151 for the
 //     reference; about 50 of them are the listing's memory for 1,000
 //     entries, 40 the two 80 x 25 grids of 40-byte cells (the console's
