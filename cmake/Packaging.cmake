@@ -31,12 +31,12 @@ function(morvane_libpng_dependency out)
   set(dependency "")
   if(PNG_LIBRARY)
     get_filename_component(library "${PNG_LIBRARY}" REALPATH)
+    # "libpng16-16:amd64: /usr/lib/..." names the package and its architecture.
     execute_process(COMMAND dpkg-query -S "${library}"
       OUTPUT_VARIABLE owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-    string(REGEX REPLACE ":.*" "" package "${owner}")
-    string(REGEX REPLACE ":[^:]*$" "" owner_name "${owner}")
-    if(package)
-      set(dependency "${package}")
+    if(owner MATCHES "^(([^:]+)(:[^:]+)?): ")
+      set(owner_name "${CMAKE_MATCH_1}")
+      set(dependency "${CMAKE_MATCH_2}")
       execute_process(COMMAND dpkg-query --control-path "${owner_name}" shlibs
         OUTPUT_VARIABLE shlibs_file ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
       if(shlibs_file AND EXISTS "${shlibs_file}")

@@ -1,8 +1,6 @@
 // What the list's start loads. libpng serves only the picture conversion of
 // --to-png and is loaded when that runs: at every start of the list it
 // would cost about 6 % of the time to the first frame.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/session_checks.hpp"
@@ -20,13 +18,11 @@ TEST(StartLibrariesTest, TheListRunsWithoutThePictureLibrary) {
   dir.Write("A.BMP", MakeSampleBitmap(1));
   PtySession session(ProgramIn(dir.path(), 80, 25));
   ASSERT_TRUE(session.WaitForText("Selected : 0"));
-  std::ifstream maps("/proc/" + std::to_string(session.ProgramPid()) + "/maps");
-  ASSERT_TRUE(maps.is_open());
-  std::stringstream mapped;
-  mapped << maps.rdbuf();
+  const std::string mapped =
+      ReadFile("/proc/" + std::to_string(session.ProgramPid()) + "/maps");
   // The program's own libraries are there, so the reading is the program's.
-  EXPECT_THAT(mapped.str(), HasSubstr("libncursesw"));
-  EXPECT_THAT(mapped.str(), Not(HasSubstr("libpng")));
+  EXPECT_THAT(mapped, HasSubstr("libncursesw"));
+  EXPECT_THAT(mapped, Not(HasSubstr("libpng")));
 }
 
 }  // namespace
