@@ -787,9 +787,11 @@ struct Terminal::State {
 
 Terminal::Terminal() : state_(std::make_unique<State>()) {
   TerminalSession& session = state_->session;
-  // The locale decides UTF-8 or the line-drawing fallback; ncurses reads it
-  // when the screen is made.
-  std::setlocale(LC_ALL, "");
+  // The locale's character set decides UTF-8 or the line-drawing fallback;
+  // ncurses reads it when the screen is made. Only the character set: the
+  // program formats its own dates and numbers, and loading every other
+  // category too took most of a start's first half millisecond.
+  std::setlocale(LC_CTYPE, "");
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
     throw std::runtime_error("standard input and output must be a terminal");
   }

@@ -193,6 +193,20 @@ TEST(TerminalScreen, NonUtf8LocaleUsesLineDrawingAndAscii) {
   EXPECT_THAT(wide, StartsWith("????|e|"));
 }
 
+// Only the character set is taken from the locale: a category the system
+// lacks (here the time and messages ones) must not cost the UTF-8 screen.
+TEST(TerminalScreen, OnlyTheLocalesCharacterSetCounts) {
+  ProbeSetup setup = ProbeSetup()
+                         .Env("LANG", "C.UTF-8")
+                         .Env("LC_TIME", "xx_NOWHERE.UTF-8")
+                         .Env("LC_MESSAGES", "xx_NOWHERE.UTF-8");
+  setup.env.emplace_back("LC_ALL", std::nullopt);
+  PtySession session(ProbeOptions(setup));
+  ExpectProbeScreen(session);
+  EXPECT_THAT(session.RowText(1), StartsWith("╔══"));
+  EXPECT_THAT(session.RowText(9), StartsWith("☺☻♥♫►◄←⌂|"));
+}
+
 struct KeyCase {
   const char* sequence;
   unsigned code;
