@@ -108,7 +108,7 @@ void BM_ScanDirectory(benchmark::State& bench_state) {
   for (auto _ : bench_state) {
     FreeDirList(state);
     figures = ScanOnceAndMeasure(state);
-    benchmark::DoNotOptimize(state.list.Entries().data());
+    benchmark::DoNotOptimize(state.list.EntryCount());
   }
   FreeDirList(state);
   fs::current_path(saved);

@@ -26,19 +26,19 @@ class NoKeys : public morvane::text::KeySource {
 };
 
 morvane::selector::SelectorState ThousandEntries() {
-  using morvane::selector::DirEntry;
+  using morvane::selector::KnownEntry;
   // 30.12 2026 5:31, as the entries' known facts.
   const morvane::platform::PackedDateTime time =
       morvane::platform::PackDateTime({2026, 12, 30, 5, 31, 0});
-  std::vector<DirEntry> entries;
-  entries.emplace_back("..", true, morvane::platform::EntryFacts{0, time});
+  std::vector<KnownEntry> entries;
+  entries.push_back({"..", true, morvane::platform::EntryFacts{0, time}});
   for (int i = 1; i < 1000; ++i) {
-    entries.emplace_back("PICTURE" + std::to_string(10000 + i) + ".BMP", false,
-                         morvane::platform::EntryFacts{6206, time});
+    entries.push_back({"PICTURE" + std::to_string(10000 + i) + ".BMP", false,
+                       morvane::platform::EntryFacts{6206, time}});
   }
   morvane::selector::SelectorState state;
   state.list_rows = 16;
-  state.list = morvane::selector::DirList(std::move(entries));
+  state.list = morvane::selector::DirList(entries);
   return state;
 }
 

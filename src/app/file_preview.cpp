@@ -222,12 +222,13 @@ void FilePreview::Refresh() {
   const text::PreviewContent* content = &kNothing;
   text::PreviewContent directory;
   if (has_entry) {
-    const selector::DirEntry& entry = list.At(state_->cursor_index);
+    const selector::DirEntry entry = list.At(state_->cursor_index);
+    const std::string name(entry.name);
     if (entry.IsDirectory()) {
-      directory = PreviewOfDirectory(entry.name);
+      directory = PreviewOfDirectory(name);
       content = &directory;
     } else {
-      content = &PreviewOfFile(entry.name);
+      content = &PreviewOfFile(name);
     }
   }
   text::DrawPreview(*screen_, *content, visit.glyphs);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,67 +192,6 @@ unsigned char TypeOf(const dirent& item) {
 
 bool IsDot(std::string_view name) { return name == "." || name == ".."; }
 
-// Sorts entries[first..] as NameBefore orders names, which is the order of
-// their case-folded bytes, then of their own bytes. Each name is given the
-// 8 folded bytes that follow the start all names share (real directories
-// are full of "IMG_" and "DSC_") as one number, so that nearly every
-// comparison of a large directory is one of two numbers; only names whose
-// numbers are equal are compared whole.
-void SortByName(std::vector<ListedEntry>& entries, std::size_t first) {
-  const std::size_t count = entries.size() - first;
-  if (count < 2) return;
-  const std::string& front = entries[first].name;
-  std::size_t shared = front.size();
-  for (std::size_t i = first + 1; i < entries.size() && shared > 0; ++i) {
-    const std::string& name = entries[i].name;
-    std::size_t common = 0;
-    while (common < shared && common < name.size() &&
-           FoldCase(name[common]) == FoldCase(front[common])) {
-      ++common;
-    }
-    shared = common;
-  }
-  struct Key {
-    std::uint64_t prefix;  // 8 folded bytes from `shared` on, 0 past the end
-    std::size_t index;     // in entries[first..]
-  };
-  std::vector<Key> keys(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::string& name = entries[first + k].name;
-    std::uint64_t prefix = 0;
-    // Names hold no NUL byte, so the 0 after a name's end sorts it before
-    // every longer name it begins.
-    for (std::size_t at = shared; at < shared + 8; ++at) {
-      const auto byte =
-          at < name.size() ? static_cast<unsigned char>(FoldCase(name[at])) : 0;
-      prefix = prefix << 8 | byte;
-    }
-    keys[k] = {prefix, k};
-  }
-  std::sort(keys.begin(), keys.end(),
-            [&entries, first](const Key& a, const Key& b) {
-              if (a.prefix != b.prefix) return a.prefix < b.prefix;
-              return NameBefore(entries[first + a.index].name,
-                                entries[first + b.index].name);
-            });
-  // The entries move into their places where they are, cycle by cycle: a
-  // sorted copy would be one more list's worth of fresh memory to touch.
-  // keys[k].index names the entry that belongs at k, until k is filled.
-  for (std::size_t start = 0; start < count; ++start) {
-    if (keys[start].index == start) continue;
-    ListedEntry held = std::move(entries[first + start]);
-    std::size_t to = start;
-    while (keys[to].index != start) {
-      const std::size_t from = keys[to].index;
-      entries[first + to] = std::move(entries[first + from]);
-      keys[to].index = to;
-      to = from;
-    }
-    entries[first + to] = std::move(held);
-    keys[to].index = to;
-  }
-}
-
 // A pattern read once, for matching many names against it.
 class NamePattern {
  public:
@@ -379,6 +319,91 @@ int DirectorySearch::FindNextEntry(SearchRecord& record) {
   return error_;
 }
 
+ListedEntry ListedEntries::operator[](std::size_t index) const {
+  ListedEntry entry{Name(index), IsDirectory(index), std::nullopt};
+  const Item& item = items_[index];
+  if ((item.flags & kExamined) != 0) {
+    const auto found = std::lower_bound(
+        facts_.begin(), facts_.end(), item.name_offset,
+        [](const auto& known, std::uint32_t offset) {
+          return known.first < offset;
+        });
+    if (found != facts_.end() && found->first == item.name_offset) {
+      entry.facts = found->second;
+    }
+  }
+  return entry;
+}
+
+void ListedEntries::Add(std::string_view name, bool directory,
+                        std::optional<EntryFacts> facts) {
+  // Names are at most NAME_MAX (255) bytes; the limits only keep a bad
+  // caller from wrapping the offsets round.
+  if (name.size() > UINT16_MAX ||
+      names_.size() + name.size() >= std::size_t{UINT32_MAX}) {
+    throw std::length_error("too many names for one listing");
+  }
+  Item item;
+  item.name_offset = static_cast<std::uint32_t>(names_.size());
+  item.name_size = static_cast<std::uint16_t>(name.size());
+  item.flags = directory ? kDirectory : 0;
+  if (facts) {
+    item.flags |= kExamined;
+    facts_.emplace_back(item.name_offset, *facts);
+  }
+  // Each name ends with a NUL, so that it can be handed to the system as
+  // it stands.
+  names_.append(name);
+  names_.push_back('\0');
+  items_.push_back(item);
+}
+
+void ListedEntries::Reserve(std::size_t entries, std::size_t name_bytes) {
+  items_.reserve(entries);
+  names_.reserve(name_bytes);
+}
+
+// Sorts items_[first..] as NameBefore orders names, which is the order of
+// their case-folded bytes, then of their own bytes. Each name is given the
+// 8 folded bytes that follow the start all names share (real directories
+// are full of "IMG_" and "DSC_") as one number, so that nearly every
+// comparison of a large directory is one of two numbers; only names whose
+// numbers are equal are compared whole. The items are 16 bytes with their
+// numbers in them, and are sorted where they are.
+void ListedEntries::SortByName(std::size_t first) {
+  if (items_.size() < first + 2) return;
+  const std::string_view front = Name(first);
+  std::size_t shared = front.size();
+  for (std::size_t i = first + 1; i < items_.size() && shared > 0; ++i) {
+    const std::string_view name = Name(i);
+    std::size_t common = 0;
+    while (common < shared && common < name.size() &&
+           FoldCase(name[common]) == FoldCase(front[common])) {
+      ++common;
+    }
+    shared = common;
+  }
+  for (std::size_t i = first; i < items_.size(); ++i) {
+    const std::string_view name = Name(i);
+    std::uint64_t key = 0;
+    // Names hold no NUL byte, so the 0 after a name's end sorts it before
+    // every longer name it begins.
+    for (std::size_t at = shared; at < shared + 8; ++at) {
+      const auto byte =
+          at < name.size() ? static_cast<unsigned char>(FoldCase(name[at])) : 0;
+      key = key << 8 | byte;
+    }
+    items_[i].sort_key = key;
+  }
+  const char* names = names_.data();
+  std::sort(items_.begin() + static_cast<std::ptrdiff_t>(first), items_.end(),
+            [names](const Item& a, const Item& b) {
+              if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
+              return NameBefore({names + a.name_offset, a.name_size},
+                                {names + b.name_offset, b.name_size});
+            });
+}
+
 ListedDirectory::ListedDirectory(int fd) : fd_(fd) {
   struct stat here {};
   struct stat root {};
@@ -440,21 +465,21 @@ std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
   return entry;
 }
 
-std::vector<ListedEntry> ListedDirectory::ReadEntries(
-    std::string_view file_pattern) const {
-  std::vector<ListedEntry> entries;
+ListedEntries ListedDirectory::ReadEntries(std::string_view file_pattern) const {
+  ListedEntries entries;
   if (fd_ == -1) return entries;
   // A directory's size tells roughly how many entries it holds (ext4 and
-  // most others take 20 to 40 bytes per entry); room for them at once spares
-  // moving a large list several times while it grows.
+  // most others take 20 to 40 bytes per entry, name included); room for
+  // them at once spares moving a large list several times while it grows.
   struct stat dir_stat {};
   if (fstatat(fd_, fd_ == AT_FDCWD ? "." : "", &dir_stat,
               fd_ == AT_FDCWD ? 0 : AT_EMPTY_PATH) == 0 &&
       dir_stat.st_size > 0) {
-    entries.reserve(std::min<std::size_t>(
-        static_cast<std::size_t>(dir_stat.st_size) / 32, 1 << 22));
+    const auto size = static_cast<std::size_t>(dir_stat.st_size);
+    entries.Reserve(std::min<std::size_t>(size / 32, 1 << 22),
+                    std::min<std::size_t>(size / 2, 1 << 27));
   }
-  if (!root_) entries.push_back({"..", true, std::nullopt});
+  if (!root_) entries.Add("..", true);
   const std::size_t first_named = entries.size();
 
   const NamePattern pattern(file_pattern);
@@ -471,15 +496,15 @@ std::vector<ListedEntry> ListedDirectory::ReadEntries(
         continue;
       }
       if (type != DT_LNK && type != DT_UNKNOWN) {
-        entries.push_back({std::string(name), type == DT_DIR, std::nullopt});
+        entries.Add(name, type == DT_DIR);
         continue;
       }
-      std::optional<ListedEntry> entry = Classify(item->d_name, type);
+      const std::optional<ListedEntry> entry = Classify(item->d_name, type);
       if (!entry || (!matches && !entry->directory)) continue;
-      entries.push_back(std::move(*entry));
+      entries.Add(name, entry->directory, entry->facts);
     }
   }
-  SortByName(entries, first_named);
+  entries.SortByName(first_named);
   return entries;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/date_time.hpp"
@@ -76,11 +78,85 @@ struct EntryFacts {
 
 // An entry of a directory read for a listing: its name and whether it is a
 // directory (a link to one counts as one). `facts` is set when telling the
-// kind took examining the entry, so it need not be examined again.
+// kind took examining the entry, so it need not be examined again. The name
+// is a view into what holds the entry.
 struct ListedEntry {
-  std::string name;
+  std::string_view name;
   bool directory = false;
   std::optional<EntryFacts> facts;
+};
+
+// The entries of a listing, in the order they were added. The names share
+// one buffer and each entry takes 16 bytes besides its name: a directory of
+// a hundred thousand files is one large block of memory, not a hundred
+// thousand small ones, and reading it touches as few pages as it can.
+class ListedEntries {
+ public:
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  ListedEntry operator[](std::size_t index) const;
+  std::string_view Name(std::size_t index) const {
+    const Item& item = items_[index];
+    return {names_.data() + item.name_offset, item.name_size};
+  }
+  bool IsDirectory(std::size_t index) const {
+    return (items_[index].flags & kDirectory) != 0;
+  }
+
+  // Adds an entry after the others.
+  void Add(std::string_view name, bool directory,
+           std::optional<EntryFacts> facts = std::nullopt);
+  void Reserve(std::size_t entries, std::size_t name_bytes);
+
+  class Iterator {
+   public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = ListedEntry;
+    Iterator() = default;
+    Iterator(const ListedEntries* entries, std::size_t index)
+        : entries_(entries), index_(index) {}
+    ListedEntry operator*() const { return (*entries_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++index_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const {
+      return index_ == other.index_;
+    }
+
+   private:
+    const ListedEntries* entries_ = nullptr;
+    std::size_t index_ = 0;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, items_.size()}; }
+
+ private:
+  friend class ListedDirectory;
+
+  static constexpr std::uint16_t kDirectory = 1;
+  static constexpr std::uint16_t kExamined = 2;
+  struct Item {
+    std::uint64_t sort_key = 0;  // only while the entries are sorted
+    std::uint32_t name_offset = 0;
+    std::uint16_t name_size = 0;
+    std::uint16_t flags = 0;
+  };
+  // Sorts the entries from `first` on by name, as the directory search
+  // orders them.
+  void SortByName(std::size_t first);
+
+  std::string names_;
+  std::vector<Item> items_;
+  // The facts of the entries that were examined to tell their kind (links
+  // and entries of unknown type, few), by the offset of their names, which
+  // grows as entries are added.
+  std::vector<std::pair<std::uint32_t, EntryFacts>> facts_;
 };
 
 // A directory that was read for a listing, kept open (without reading
@@ -109,6 +185,7 @@ class ListedDirectory {
   // (DT_UNKNOWN, from file systems that keep no types) are examined, as the
   // directory search examines every entry. std::nullopt when no entry of that
   // name is left.
+  // The entry's name is `name`, which must outlive it.
   std::optional<ListedEntry> Classify(const char* name,
                                       unsigned char type) const;
 
@@ -117,7 +194,7 @@ class ListedDirectory {
   // directory without search permission gives), then every directory
   // and every other entry whose name matches `file_pattern`, each at most
   // once, by name as the directory search orders them. "." is not listed.
-  std::vector<ListedEntry> ReadEntries(std::string_view file_pattern) const;
+  ListedEntries ReadEntries(std::string_view file_pattern) const;
 
  private:
   explicit ListedDirectory(int fd);

@@ -21,59 +21,66 @@ std::string_view View(const std::array<char, N>& field) {
 
 }  // namespace
 
-DirEntry::DirEntry(std::string entry_name, bool directory)
-    : name(std::move(entry_name)), directory_(directory) {}
-
-DirEntry::DirEntry(std::string entry_name, bool directory,
-                   platform::EntryFacts facts)
-    : name(std::move(entry_name)), columns_(facts), directory_(directory) {}
-
-DirList::DirList(std::vector<DirEntry> entries,
+DirList::DirList(platform::ListedEntries entries,
                  platform::ListedDirectory directory)
     : entries_(std::move(entries)),
       directory_(std::move(directory)),
       built_(true) {
-  for (const DirEntry& entry : entries_) {
-    if (entry.marked_) ++marked_count_;
+  order_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_.IsDirectory(i)) order_.push_back(static_cast<std::uint32_t>(i));
   }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_.IsDirectory(i)) {
+      order_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  marks_.assign(order_.size(), 0);
+}
+
+DirList::DirList(const std::vector<KnownEntry>& entries,
+                 platform::ListedDirectory directory)
+    : directory_(std::move(directory)), built_(true) {
+  for (const KnownEntry& entry : entries) {
+    order_.push_back(static_cast<std::uint32_t>(entries_.size()));
+    entries_.Add(entry.name, entry.directory, entry.facts);
+  }
+  marks_.assign(order_.size(), 0);
 }
 
 EntryColumns DirList::Columns(std::size_t position) const {
-  const DirEntry& entry = At(position);
-  if (std::holds_alternative<std::monostate>(entry.columns_)) {
-    // A file that vanished since the listing keeps its row, with nothing
-    // to show in its columns.
-    if (const auto facts = directory_.Examine(entry.name)) {
-      entry.columns_ = *facts;
+  const std::uint32_t index = order_[position - 1];
+  const auto [kept, fresh] = texts_.try_emplace(position);
+  Texts& texts = kept->second;
+  if (fresh) {
+    const platform::ListedEntry entry = entries_[index];
+    std::optional<platform::EntryFacts> facts = entry.facts;
+    if (!facts) facts = directory_.Examine(std::string(entry.name));
+    if (facts) {
+      CopyText(FormatSize(facts->size), texts.size);
+      CopyText(FormatDate(facts->time), texts.date);
+      CopyText(FormatTime(facts->time), texts.time);
     } else {
-      DirEntry::Texts blank;
-      blank.size.fill(' ');
-      blank.date.fill(' ');
-      blank.time.fill(' ');
-      entry.columns_ = blank;
+      // A file that vanished since the listing keeps its row, with nothing
+      // to show in its columns.
+      texts.size.fill(' ');
+      texts.date.fill(' ');
+      texts.time.fill(' ');
     }
   }
-  if (const auto* facts = std::get_if<platform::EntryFacts>(&entry.columns_)) {
-    DirEntry::Texts texts;
-    CopyText(FormatSize(facts->size), texts.size);
-    CopyText(FormatDate(facts->time), texts.date);
-    CopyText(FormatTime(facts->time), texts.time);
-    entry.columns_ = texts;
-  }
-  const auto& texts = std::get<DirEntry::Texts>(entry.columns_);
   std::string_view size_or_type = View(texts.size);
-  if (entry.directory_) {
-    size_or_type = entry.name == ".." ? kUpDirLabel : kSubDirLabel;
+  if (entries_.IsDirectory(index)) {
+    size_or_type = entries_.Name(index) == ".." ? kUpDirLabel : kSubDirLabel;
   }
   return {size_or_type, View(texts.date), View(texts.time)};
 }
 
 void DirList::ToggleMark(std::size_t position) {
-  if (position < 1 || position > entries_.size()) return;
-  DirEntry& entry = entries_[position - 1];
-  if (entry.directory_) return;
-  entry.marked_ = !entry.marked_;
-  if (entry.marked_) {
+  if (position < 1 || position > order_.size()) return;
+  if (IsDirectoryAt(position)) return;
+  std::uint8_t& mark = marks_[position - 1];
+  mark = mark != 0 ? 0 : 1;
+  if (mark != 0) {
     ++marked_count_;
   } else {
     --marked_count_;
@@ -81,30 +88,32 @@ void DirList::ToggleMark(std::size_t position) {
 }
 
 void DirList::ClearMarks() {
-  for (DirEntry& entry : entries_) entry.marked_ = false;
+  std::fill(marks_.begin(), marks_.end(), 0);
   marked_count_ = 0;
 }
 
 void DirList::MarkAllFiles() {
   marked_count_ = 0;
-  for (DirEntry& entry : entries_) {
-    entry.marked_ = !entry.directory_;
-    if (entry.marked_) ++marked_count_;
+  for (std::size_t position = 1; position <= order_.size(); ++position) {
+    const bool file = !IsDirectoryAt(position);
+    marks_[position - 1] = file ? 1 : 0;
+    if (file) ++marked_count_;
   }
 }
 
 void DirList::InvertMarks() {
   marked_count_ = 0;
-  for (DirEntry& entry : entries_) {
-    entry.marked_ = !entry.directory_ && !entry.marked_;
-    if (entry.marked_) ++marked_count_;
+  for (std::size_t position = 1; position <= order_.size(); ++position) {
+    std::uint8_t& mark = marks_[position - 1];
+    mark = !IsDirectoryAt(position) && mark == 0 ? 1 : 0;
+    if (mark != 0) ++marked_count_;
   }
 }
 
 std::optional<std::size_t> DirList::FindMarked(std::size_t from) const {
   for (std::size_t position = std::max<std::size_t>(from, 1);
-       position <= entries_.size(); ++position) {
-    if (entries_[position - 1].marked_) return position;
+       position <= order_.size(); ++position) {
+    if (marks_[position - 1] != 0) return position;
   }
   return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dir_search.hpp"
@@ -25,55 +25,93 @@ struct EntryColumns {
   std::string_view time;          // FormatTime
 };
 
-// One line of the list. The name is kept whole, byte for byte as the
-// operating system gave it; only the screen cuts it. The column texts are
-// worked out when the list is first asked for them (DirList::Columns) and
-// kept; the mark is changed only through the list, which counts the marks.
+// One line of the list as the list hands it out: a view, valid until the
+// list changes. The name is whole, byte for byte as the operating system
+// gave it; only the screen cuts it.
 class DirEntry {
  public:
-  // An entry whose size and time are examined when first shown.
-  DirEntry(std::string entry_name, bool directory);
-  // An entry whose size and time are known.
-  DirEntry(std::string entry_name, bool directory, platform::EntryFacts facts);
-
-  std::string name;
+  std::string_view name;
 
   bool IsDirectory() const { return directory_; }
   bool IsMarked() const { return marked_; }
 
  private:
   friend class DirList;
+  DirEntry(std::string_view entry_name, bool directory, bool marked)
+      : name(entry_name), directory_(directory), marked_(marked) {}
 
-  struct Texts {
-    std::array<char, 10> size;  // unused for a directory
-    std::array<char, 10> date;
-    std::array<char, 6> time;
-  };
-  // Not examined yet, examined, or shown (the texts kept).
-  mutable std::variant<std::monostate, platform::EntryFacts, Texts> columns_;
   bool directory_ = false;
   bool marked_ = false;
+};
+
+// An entry for a list made of entries known beforehand: its size and time
+// are `facts` when given, else examined when first shown.
+struct KnownEntry {
+  std::string name;
+  bool directory = false;
+  std::optional<platform::EntryFacts> facts;
 };
 
 // The listing of the current directory: directories first, then the files
 // that match the mask, each group in the order of the directory search.
 // Positions are 1-based, as the selector counts them. Only file entries are
-// ever marked, and the list keeps the number of marks with them.
+// ever marked, and the list keeps the number of marks with them. The column
+// texts are worked out when the list is first asked for them and kept.
 class DirList {
  public:
   // No list: not built, no entries.
   DirList() = default;
-  // A built list of `entries`, whose sizes and times are examined in
-  // `directory` when needed.
-  explicit DirList(std::vector<DirEntry> entries,
+  // A built list of what a directory read gave: its directories first,
+  // then its other entries, each group in the order read. Sizes and times
+  // are examined in `directory` when needed.
+  DirList(platform::ListedEntries entries, platform::ListedDirectory directory);
+  // A built list of `entries` in the order given.
+  explicit DirList(const std::vector<KnownEntry>& entries,
                    platform::ListedDirectory directory = {});
 
   bool IsBuilt() const { return built_; }
-  std::size_t EntryCount() const { return entries_.size(); }
-  const DirEntry& At(std::size_t position) const {
-    return entries_[position - 1];
+  std::size_t EntryCount() const { return order_.size(); }
+  DirEntry At(std::size_t position) const {
+    const std::uint32_t index = order_[position - 1];
+    return DirEntry(entries_.Name(index), entries_.IsDirectory(index),
+                    marks_[position - 1] != 0);
   }
-  const std::vector<DirEntry>& Entries() const { return entries_; }
+
+  // Every entry, by position.
+  class Iterator {
+   public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = DirEntry;
+    Iterator() = default;
+    Iterator(const DirList* list, std::size_t position)
+        : list_(list), position_(position) {}
+    DirEntry operator*() const { return list_->At(position_); }
+    Iterator& operator++() {
+      ++position_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++position_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const {
+      return position_ == other.position_;
+    }
+
+   private:
+    const DirList* list_ = nullptr;
+    std::size_t position_ = 1;
+  };
+  struct EntryRange {
+    Iterator first;
+    Iterator last;
+    Iterator begin() const { return first; }
+    Iterator end() const { return last; }
+  };
+  EntryRange Entries() const {
+    return {Iterator(this, 1), Iterator(this, order_.size() + 1)};
+  }
 
   // The column texts of the entry at `position`, worked out the first time
   // and kept; valid while the list lives. A file that is gone by then shows
@@ -92,7 +130,22 @@ class DirList {
   std::optional<std::size_t> FindMarked(std::size_t from) const;
 
  private:
-  std::vector<DirEntry> entries_;
+  struct Texts {
+    std::array<char, 10> size;  // unused for a directory
+    std::array<char, 10> date;
+    std::array<char, 6> time;
+  };
+  bool IsDirectoryAt(std::size_t position) const {
+    return entries_.IsDirectory(order_[position - 1]);
+  }
+
+  platform::ListedEntries entries_;
+  // The index in entries_ of each position.
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint8_t> marks_;  // by position: 1 when marked
+  // The texts of the rows shown so far, by position: a large directory
+  // keeps texts only for the pages the user has seen.
+  mutable std::unordered_map<std::size_t, Texts> texts_;
   platform::ListedDirectory directory_;
   std::size_t marked_count_ = 0;
   bool built_ = false;

@@ -82,10 +82,10 @@ bool OpenOrChoose(SelectorState& state, text::Console& console,
   if (state.cursor_index < 1 || state.cursor_index > state.list.EntryCount()) {
     return false;
   }
-  const DirEntry& entry = state.list.At(state.cursor_index);
+  const DirEntry entry = state.list.At(state.cursor_index);
   if (entry.IsDirectory()) {
     // A directory that cannot be entered changes nothing and says nothing.
-    if (!platform::SetCurrentDirectory(entry.name)) return false;
+    if (!platform::SetCurrentDirectory(std::string(entry.name))) return false;
     FreeDirList(state);
     ScanDirectory(state, mask);
     state.cursor_index = 1;
@@ -156,7 +156,7 @@ void DrawList(const SelectorState& state, text::Console& console) {
   for (int r = 0; r < ListRowsOnScreen(state); ++r) {
     const std::size_t position = state.top_index + static_cast<std::size_t>(r);
     if (position >= 1 && position <= count) {
-      const DirEntry& entry = state.list.At(position);
+      const DirEntry entry = state.list.At(position);
       if (position == state.cursor_index) {
         SetBarColours(console);
       } else {

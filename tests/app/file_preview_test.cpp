@@ -181,13 +181,17 @@ class FakeSide : public text::SideDisplay {
   std::string Row(int row) const { return rows_shown.at(row - 1); }
 };
 
-selector::DirEntry File(std::string name) {
-  return selector::DirEntry(std::move(name), false,
-                            platform::EntryFacts{6206, 0});
+selector::KnownEntry File(std::string name) {
+  return {std::move(name), false, platform::EntryFacts{6206, 0}};
 }
 
-selector::DirEntry Directory(std::string name) {
-  return selector::DirEntry(std::move(name), true, platform::EntryFacts{});
+selector::KnownEntry Directory(std::string name) {
+  return {std::move(name), true, platform::EntryFacts{}};
+}
+
+// The entries of the test's directory, as its list shows them.
+std::vector<selector::KnownEntry> ListedHere() {
+  return {Directory(".."), Directory("sub"), File("a.bmp"), File("short.bmp")};
 }
 
 class FilePreviewTest : public ::testing::Test {
@@ -198,8 +202,7 @@ class FilePreviewTest : public ::testing::Test {
     dir_.MakeDir("sub");
     dir_.Write("sub/one.bmp", "");
     dir_.Write("sub/two.BMP", "");
-    state_.list = selector::DirList(
-        {Directory(".."), Directory("sub"), File("a.bmp"), File("short.bmp")});
+    state_.list = selector::DirList(ListedHere());
   }
 
   TempDir dir_;
@@ -290,9 +293,9 @@ TEST_F(FilePreviewTest, AFileChangedSinceItsLastVisitIsReadAgain) {
 TEST_F(FilePreviewTest, AHostileNameIsShownAsTheListShowsIt) {
   const std::string name = "a\x1B[2J\nb.bmp";
   ASSERT_EQ(symlink("nowhere", dir_.Join(name).c_str()), 0);
-  std::vector<selector::DirEntry> entries = state_.list.Entries();
+  std::vector<selector::KnownEntry> entries = ListedHere();
   entries.push_back(File(name));
-  state_.list = selector::DirList(std::move(entries));
+  state_.list = selector::DirList(entries);
   preview_.ListShown(state_);
   state_.cursor_index = 5;
   preview_.Refresh();

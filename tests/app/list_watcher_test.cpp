@@ -24,7 +24,8 @@ class RecordingWatcher : public ListWatcher {
   void ListShown(const selector::SelectorState& state) override {
     shown = true;
     names_when_shown.push_back(state.list.EntryCount() > 0
-                                   ? state.list.At(state.cursor_index).name
+                                   ? std::string(
+                                         state.list.At(state.cursor_index).name)
                                    : "");
   }
   void ListLeft() override { shown = false; }

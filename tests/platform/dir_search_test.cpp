@@ -466,10 +466,10 @@ TEST_F(ListedDirectoryTest, ClassifiesByTheTypeOrByExamining) {
 // that matches, by name; nothing else is examined.
 TEST_F(ListedDirectoryTest, ReadsWhatTheSearchesFind) {
   const ListedDirectory directory = ListedDirectory::OpenCurrent();
-  const std::vector<ListedEntry> entries = directory.ReadEntries("*.bmp");
+  const ListedEntries entries = directory.ReadEntries("*.bmp");
   std::vector<std::string> names;
   for (const ListedEntry& entry : entries) {
-    names.push_back(entry.name + (entry.directory ? "/" : ""));
+    names.push_back(std::string(entry.name) + (entry.directory ? "/" : ""));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"../", "dangling.bmp", "pic.bmp",
                                              "sub/", "to-pic.bmp", "to-sub/"}));
@@ -522,7 +522,8 @@ TEST_F(ListedDirectoryTest, UnsearchableDirectoryGivesTheWayUpOnly) {
     const ListedDirectory directory = ListedDirectory::OpenCurrent();
     std::vector<std::string> listed;
     for (const ListedEntry& entry : directory.ReadEntries("*.*")) {
-      listed.push_back(entry.name + (entry.directory ? "/" : ""));
+      listed.push_back(std::string(entry.name) +
+                       (entry.directory ? "/" : ""));
     }
     std::vector<std::string> searched;
     for (const SearchRecord& record : SearchAll("*.*")) {

@@ -54,7 +54,7 @@ void SetLocalTime(const fs::path& path, int year, int month, int day, int hour,
 std::vector<std::string> Names(const SelectorState& state) {
   std::vector<std::string> names;
   for (const DirEntry& entry : state.list.Entries()) {
-    names.push_back(entry.name);
+    names.emplace_back(entry.name);
   }
   return names;
 }
@@ -160,7 +160,7 @@ TEST_F(DirListingTest, RootListsEverySubDirectoryAndNoUpDir) {
     EXPECT_NE(entry.name, ".");
     EXPECT_NE(entry.name, "..");
     EXPECT_NE(SizeOrType(state_, position), kUpDir);
-    if (entry.IsDirectory()) listed.insert(entry.name);
+    if (entry.IsDirectory()) listed.emplace(entry.name);
   }
   EXPECT_EQ(listed, expected);
 }
@@ -239,7 +239,7 @@ TEST_F(DirListingTest, NamesAreKeptByteForByte) {
   std::set<std::string> expected(names.begin(), names.end());
   std::set<std::string> listed;
   for (const DirEntry& entry : state_.list.Entries()) {
-    if (!entry.IsDirectory()) listed.insert(entry.name);
+    if (!entry.IsDirectory()) listed.emplace(entry.name);
   }
   EXPECT_EQ(listed, expected);
   const std::size_t long_directory = Find(state_, std::string(255, 'D'));
@@ -375,7 +375,7 @@ TEST_F(DirListingTest, FreeDirListReleasesABuiltListOnce) {
 // A built list can be empty (the root with nothing matching would be); it
 // counts as built and releases like any other.
 TEST_F(DirListingTest, FreeDirListOnABuiltEmptyList) {
-  state_.list = DirList(std::vector<DirEntry>{});
+  state_.list = DirList(std::vector<KnownEntry>{});
   ASSERT_TRUE(state_.list.IsBuilt());
   FreeDirList(state_);
   EXPECT_FALSE(state_.list.IsBuilt());

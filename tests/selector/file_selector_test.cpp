@@ -25,22 +25,22 @@ platform::PackedDateTime At(int year, int month, int day, int hour,
 }
 
 // A file of 6206 bytes from 3.4 2000 9.05, unless told otherwise.
-DirEntry File(std::string name,
-              platform::PackedDateTime time = At(2000, 4, 3, 9, 5)) {
-  return DirEntry(std::move(name), false, platform::EntryFacts{6206, time});
+KnownEntry File(std::string name,
+                platform::PackedDateTime time = At(2000, 4, 3, 9, 5)) {
+  return {std::move(name), false, platform::EntryFacts{6206, time}};
 }
 
-DirEntry Dir(std::string name) {
+KnownEntry Dir(std::string name) {
   const bool up = name == "..";
-  return DirEntry(std::move(name), true,
-                  platform::EntryFacts{0, up ? At(2001, 11, 15, 10, 30)
-                                             : At(2000, 10, 7, 14, 0)});
+  return {std::move(name), true,
+          platform::EntryFacts{0, up ? At(2001, 11, 15, 10, 30)
+                                     : At(2000, 10, 7, 14, 0)}};
 }
 
-SelectorState StateWith(std::vector<DirEntry> entries,
+SelectorState StateWith(const std::vector<KnownEntry>& entries,
                         std::size_t list_rows = 16) {
   SelectorState state;
-  state.list = DirList(std::move(entries));
+  state.list = DirList(entries);
   state.list_rows = list_rows;
   return state;
 }
@@ -60,7 +60,7 @@ SelectorState ThreeDirsFiveFiles() {
 }
 
 SelectorState Numbered(std::size_t count, std::size_t list_rows = 16) {
-  std::vector<DirEntry> entries;
+  std::vector<KnownEntry> entries;
   for (std::size_t i = 1; i <= count; ++i) {
     entries.push_back(File("F" + std::to_string(i) + ".BMP"));
   }
@@ -226,7 +226,7 @@ TEST(FileSelectorLayoutTest, LongAndHostileNamesKeepTheColumnsAligned) {
           "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5.bmp",
       std::string(251, 'L') + ".bmp",
   };
-  std::vector<DirEntry> entries;
+  std::vector<KnownEntry> entries;
   for (const std::string& name : names) entries.push_back(File(name));
   SelectorState state = StateWith(entries);
   TestConsole t;
@@ -680,7 +680,8 @@ TEST(FileSelectorTest, TitleShowsNoDigitOfAnOldCountOfSixDigits) {
   DrawList(state, t.console);
   ASSERT_EQ(t.Text(2, 25, 70),
             "Items : 100004  Selected : 100002" + std::string(13, ' '));
-  state.list = DirList({File("A.BMP"), File("B.BMP"), File("C.BMP")});
+  state.list = DirList(
+      std::vector<KnownEntry>{File("A.BMP"), File("B.BMP"), File("C.BMP")});
   DrawList(state, t.console);
   EXPECT_EQ(
       t.Row(2),

@@ -17,25 +17,24 @@ namespace fs = std::filesystem;
 
 // An entry of the list, and whether the selector marked it.
 struct Listed {
-  DirEntry entry;
+  KnownEntry entry;
   bool marked = false;
 };
 
 Listed File(std::string name, bool marked = false) {
-  return {DirEntry(std::move(name), false, platform::EntryFacts{6206, 0}),
-          marked};
+  return {{std::move(name), false, platform::EntryFacts{6206, 0}}, marked};
 }
 
 Listed Directory(std::string name) {
-  return {DirEntry(std::move(name), true, platform::EntryFacts{}), false};
+  return {{std::move(name), true, platform::EntryFacts{}}, false};
 }
 
 // A built list of the given entries, marked as the selector marks them.
 SelectorState StateWith(std::initializer_list<Listed> listed) {
-  std::vector<DirEntry> entries;
+  std::vector<KnownEntry> entries;
   for (const Listed& item : listed) entries.push_back(item.entry);
   SelectorState state;
-  state.list = DirList(std::move(entries));
+  state.list = DirList(entries);
   std::size_t position = 0;
   for (const Listed& item : listed) {
     ++position;

@@ -8,14 +8,14 @@
 namespace morvane::selector {
 namespace {
 
-DirEntry Entry(std::string name, bool directory) {
-  return DirEntry(std::move(name), directory,
-                  platform::EntryFacts{directory ? 0 : 6206, 0});
+KnownEntry Entry(std::string name, bool directory) {
+  return {std::move(name), directory,
+          platform::EntryFacts{directory ? 0 : 6206, 0}};
 }
 
 // A directory with 3 sub-directories ("..", OLD, NEW) and 5 files.
 DirList ThreeDirsFiveFiles() {
-  return DirList({Entry("..", true), Entry("OLD", true), Entry("NEW", true),
+  return DirList(std::vector<KnownEntry>{Entry("..", true), Entry("OLD", true), Entry("NEW", true),
                   Entry("A.BMP", false), Entry("B.BMP", false),
                   Entry("C.BMP", false), Entry("D.BMP", false),
                   Entry("E.BMP", false)});
@@ -53,7 +53,7 @@ TEST(MarkingTest, ToggleMarkLeavesDirectoriesAndMissingEntriesAlone) {
   EXPECT_EQ(Marks(list), "........");
   EXPECT_EQ(list.MarkedCount(), 0u);
 
-  DirList empty(std::vector<DirEntry>{});
+  DirList empty(std::vector<KnownEntry>{});
   empty.ToggleMark(1);
   EXPECT_EQ(empty.MarkedCount(), 0u);
 }
