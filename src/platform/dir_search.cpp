@@ -323,11 +323,11 @@ ListedEntry ListedEntries::operator[](std::size_t index) const {
   ListedEntry entry{Name(index), IsDirectory(index), std::nullopt};
   const Item& item = items_[index];
   if ((item.flags & kExamined) != 0) {
-    const auto found = std::lower_bound(
-        facts_.begin(), facts_.end(), item.name_offset,
-        [](const auto& known, std::uint32_t offset) {
-          return known.first < offset;
-        });
+    const auto found =
+        std::lower_bound(facts_.begin(), facts_.end(), item.name_offset,
+                         [](const auto& known, std::uint32_t offset) {
+                           return known.first < offset;
+                         });
     if (found != facts_.end() && found->first == item.name_offset) {
       entry.facts = found->second;
     }
@@ -465,7 +465,8 @@ std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
   return entry;
 }
 
-ListedEntries ListedDirectory::ReadEntries(std::string_view file_pattern) const {
+ListedEntries ListedDirectory::ReadEntries(
+    std::string_view file_pattern) const {
   ListedEntries entries;
   if (fd_ == -1) return entries;
   // A directory's size tells roughly how many entries it holds (ext4 and

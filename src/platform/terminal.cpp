@@ -341,7 +341,7 @@ attr_t CursesAttributes(TerminalSession& state, text::TextAttribute attribute,
 // control character replaced by its glyph so that nothing from a cell can act
 // on the terminal; a space for an empty glyph.
 struct GlyphCharacters {
-  explicit GlyphCharacters(const std::string& glyph) {
+  explicit GlyphCharacters(std::string_view glyph) {
     for (std::size_t i = 0; i < glyph.size() && count < CCHARW_MAX;) {
       const text::DecodedChar decoded = text::DecodeUtf8(glyph, i);
       characters[count++] =

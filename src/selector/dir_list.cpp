@@ -28,7 +28,8 @@ DirList::DirList(platform::ListedEntries entries,
       built_(true) {
   order_.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_.IsDirectory(i)) order_.push_back(static_cast<std::uint32_t>(i));
+    if (entries_.IsDirectory(i))
+      order_.push_back(static_cast<std::uint32_t>(i));
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_.IsDirectory(i)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <string>
 
 #include "text/cp437.hpp"
@@ -15,6 +16,8 @@ constexpr char32_t kBackspace = 8;
 constexpr char32_t kLineFeed = 10;
 constexpr char32_t kCarriageReturn = 13;
 constexpr int kMaxCharactersPerCell = 5;
+static_assert(kMaxCharactersPerCell * kMaxUtf8Length <= Glyph::kCapacity,
+              "a cell's glyph holds its most characters");
 
 int CharacterCount(std::string_view utf8) {
   int count = 0;
@@ -30,6 +33,10 @@ std::uint64_t NextGeneration() {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Glyph& glyph) {
+  return out << std::string_view(glyph);
+}
 
 TextScreen::GenerationNumber::GenerationNumber() : value(NextGeneration()) {}
 
@@ -275,11 +282,12 @@ void TextScreen::AttachToPreviousCell(char32_t mark) {
   int column = left_ + x_ - 2;
   const int row = top_ + y_ - 1;
   if (CellAt(column, row).wide_tail) --column;
-  std::string& glyph = CellAt(column, row).glyph;
+  Glyph& glyph = CellAt(column, row).glyph;
   // A terminal cell holds a character and at most four marks; more would be
   // dropped there anyway, and keep a long run of marks from growing a cell.
   if (CharacterCount(glyph) < kMaxCharactersPerCell) {
-    AppendUtf8(glyph, mark);
+    char bytes[kMaxUtf8Length];
+    glyph.Append(std::string_view(bytes, EncodeUtf8(mark, bytes)));
     MarkRowChanged(row);
   }
 }

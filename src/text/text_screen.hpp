@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +15,62 @@ namespace morvane::text {
 // 12 light red, 14 yellow, 15 white.
 using TextAttribute = std::uint8_t;
 
+// The UTF-8 of one cell: a character and the combining marks on it, at most
+// kCapacity bytes (five characters of up to four bytes), kept in the cell
+// itself. A screen is thousands of cells, copied and compared on every
+// frame: without a heap block each cell is 23 bytes that copy as one.
+class Glyph {
+ public:
+  static constexpr std::size_t kCapacity = 20;
+
+  constexpr Glyph() = default;
+  // Implicit, so that a cell can be given its text as `glyph = " "`.
+  constexpr Glyph(std::string_view text) { assign(text); }  // NOLINT
+  constexpr Glyph(const char* text)
+      : Glyph(std::string_view(text)) {}  // NOLINT
+
+  // Keeps `text`, or as many of its whole characters as fit.
+  constexpr void assign(std::string_view text) {
+    size_ = 0;
+    Append(text);
+  }
+  // Adds `text` after the glyph's bytes, or as many of its whole characters
+  // as fit.
+  constexpr void Append(std::string_view text) {
+    std::size_t length = std::min(text.size(), kCapacity - size_);
+    // Cut before a continuation byte, never inside a character.
+    while (length > 0 && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+      --length;
+    }
+    for (std::size_t i = 0; i < length; ++i) bytes_[size_ + i] = text[i];
+    size_ = static_cast<std::uint8_t>(size_ + length);
+  }
+
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr const char* data() const { return bytes_; }
+  constexpr const char* begin() const { return bytes_; }
+  constexpr const char* end() const { return bytes_ + size_; }
+  constexpr char operator[](std::size_t i) const { return bytes_[i]; }
+  constexpr char& operator[](std::size_t i) { return bytes_[i]; }
+  constexpr operator std::string_view() const { return {bytes_, size_}; }
+
+  friend constexpr bool operator==(const Glyph& a, std::string_view b) {
+    return std::string_view(a) == b;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const Glyph& glyph);
+
+ private:
+  char bytes_[kCapacity] = {};
+  std::uint8_t size_ = 0;
+};
+
 // One character cell. `glyph` is the UTF-8 of one character with any
 // combining marks that follow it; a wide character fills its own cell and
 // leaves the next one with `wide_tail` set and an empty glyph.
 struct Cell {
-  std::string glyph = " ";
+  Glyph glyph{" "};
   TextAttribute attribute = 0x07;
   bool wide_tail = false;
 
@@ -31,7 +85,7 @@ struct Cell {
     return glyph.size() == other.size() &&
            (glyph.empty() ||
             (glyph[0] == other[0] &&
-             glyph.compare(1, std::string::npos, other.substr(1)) == 0));
+             std::string_view(glyph).substr(1) == other.substr(1)));
   }
 };
 

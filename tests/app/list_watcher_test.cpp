@@ -23,10 +23,10 @@ class RecordingWatcher : public ListWatcher {
  public:
   void ListShown(const selector::SelectorState& state) override {
     shown = true;
-    names_when_shown.push_back(state.list.EntryCount() > 0
-                                   ? std::string(
-                                         state.list.At(state.cursor_index).name)
-                                   : "");
+    names_when_shown.push_back(
+        state.list.EntryCount() > 0
+            ? std::string(state.list.At(state.cursor_index).name)
+            : "");
   }
   void ListLeft() override { shown = false; }
 

@@ -522,8 +522,7 @@ TEST_F(ListedDirectoryTest, UnsearchableDirectoryGivesTheWayUpOnly) {
     const ListedDirectory directory = ListedDirectory::OpenCurrent();
     std::vector<std::string> listed;
     for (const ListedEntry& entry : directory.ReadEntries("*.*")) {
-      listed.push_back(std::string(entry.name) +
-                       (entry.directory ? "/" : ""));
+      listed.push_back(std::string(entry.name) + (entry.directory ? "/" : ""));
     }
     std::vector<std::string> searched;
     for (const SearchRecord& record : SearchAll("*.*")) {

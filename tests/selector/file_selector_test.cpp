@@ -33,8 +33,8 @@ KnownEntry File(std::string name,
 KnownEntry Dir(std::string name) {
   const bool up = name == "..";
   return {std::move(name), true,
-          platform::EntryFacts{0, up ? At(2001, 11, 15, 10, 30)
-                                     : At(2000, 10, 7, 14, 0)}};
+          platform::EntryFacts{
+              0, up ? At(2001, 11, 15, 10, 30) : At(2000, 10, 7, 14, 0)}};
 }
 
 SelectorState StateWith(const std::vector<KnownEntry>& entries,
@@ -242,7 +242,7 @@ TEST(FileSelectorLayoutTest, LongAndHostileNamesKeepTheColumnsAligned) {
     EXPECT_EQ(t.Text(row, 72, 72), "│");
     EXPECT_EQ(t.Text(row, 79, 80), " ║");
     for (int column = 1; column <= 80; ++column) {
-      const std::string& glyph = t.console.Screen().At(column, row).glyph;
+      const std::string_view glyph = t.console.Screen().At(column, row).glyph;
       for (unsigned char byte : glyph) {
         EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "column " << column;
       }

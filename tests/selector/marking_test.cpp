@@ -15,10 +15,10 @@ KnownEntry Entry(std::string name, bool directory) {
 
 // A directory with 3 sub-directories ("..", OLD, NEW) and 5 files.
 DirList ThreeDirsFiveFiles() {
-  return DirList(std::vector<KnownEntry>{Entry("..", true), Entry("OLD", true), Entry("NEW", true),
-                  Entry("A.BMP", false), Entry("B.BMP", false),
-                  Entry("C.BMP", false), Entry("D.BMP", false),
-                  Entry("E.BMP", false)});
+  return DirList(std::vector<KnownEntry>{
+      Entry("..", true), Entry("OLD", true), Entry("NEW", true),
+      Entry("A.BMP", false), Entry("B.BMP", false), Entry("C.BMP", false),
+      Entry("D.BMP", false), Entry("E.BMP", false)});
 }
 
 // The marks as x and ., checked against the count the list keeps: the two

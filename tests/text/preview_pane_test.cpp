@@ -36,7 +36,7 @@ PreviewContent PictureContent(const PictureBits& picture) {
 
 // The one character a cell shows.
 char32_t CharacterAt(const TextScreen& screen, int column, int row) {
-  const std::string& glyph = screen.At(column, row).glyph;
+  const std::string_view glyph = screen.At(column, row).glyph;
   return glyph.empty() ? U'\0' : DecodeUtf8(glyph, 0).character;
 }
 

@@ -444,6 +444,10 @@ TEST(TextScreen, CombiningMarksStayWithTheirCharacter) {
        "o\u0301\u0302\u0303\u0304\u0305\u0306",
        {"o\u0301\u0302\u0303\u0304", " "},
        2},
+      {"the longest cell: five characters of four bytes each",
+       "\U0001F600\U0001D167\U0001D168\U0001D169\U0001D17B\U0001D17C.",
+       {"\U0001F600\U0001D167\U0001D168\U0001D169\U0001D17B", "", "."},
+       4},
   };
   for (const auto& c : cases) {
     TextScreen screen(80, 25);
