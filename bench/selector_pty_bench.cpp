@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/pty_harness.hpp"
 #include "support/temp_dir.hpp"
@@ -210,14 +212,17 @@ BENCHMARK(BM_IdleCpuFiveSeconds)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The selector's first frame is complete: its bottom border and its counts.
+bool SelectorFrameComplete(const PtySession& session) {
+  return session.RowText(20).starts_with("\u255A") &&
+         session.RowText(2).find("Selected : 0") != std::string::npos;
+}
+
 // From start to the first complete frame of the selector in `dir`.
 void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
   for (auto _ : state) {
     PtySession session(MorvaneIn(dir));
-    if (!session.WaitFor([&] {
-          return session.RowText(20).starts_with("\u255A") &&
-                 session.RowText(2).find("Selected : 0") != std::string::npos;
-        })) {
+    if (!session.WaitFor([&] { return SelectorFrameComplete(session); })) {
       state.SkipWithError("no first frame");
       return;
     }
@@ -228,28 +233,28 @@ void StartToFirstFrame(benchmark::State& state, const TempDir& dir) {
   }
 }
 
-// Over 1,000 entries (budget: 1.5x the minimal ncurses program below).
+// Over 1,000 entries (budget: 1.5x the minimal ncurses program below; the
+// figure to hold against it is BM_StartToFirstFrameAgainstReference's).
 //
 // Where the start goes, on a machine where a page fault costs about 3.5 us
 // and a system call about 0.6 us, so that what the start maps, touches and
 // asks of the kernel counts more than its instructions:
-//   Shared libraries beyond the reference's ncursesw and tinfo: libstdc++,
-//     libgcc_s and libm cost about 0.9 ms, libpng with zlib about 0.4 ms
-//     (measured by linking them into the reference). libstdc++ is now
+//   Shared libraries beyond the reference's ncursesw and tinfo: libstdc++ is
 //     linked into the program and libpng loaded only for --to-png; libgcc_s
 //     stays, as the one unwinder of the process.
-//   main to the first frame, about 2.7 ms (clock marks in a build made for
-//     measuring), against 0.9 ms in the reference: setlocale 0.36 and
-//     newterm 0.40, as the reference spends setlocale and initscr; the
-//     signal handlers, the terminal's modes, its end-and-resume and its
-//     blank frame 0.36; the console's screen 0.07; the listing 0.95, of
-//     which the kernel's reading of the directory (ext4's hashed index) is
-//     about 0.45 and the sort 0.12; the list's first drawing 0.5, of which
-//     ncurses' update 0.3.
-//   Page faults: 301 to the first frame and the exit, against 151 for the
-//     reference; about 50 of them are the listing's memory for 1,000
-//     entries, 40 the two 80 x 25 grids of 40-byte cells (the console's
-//     screen and the terminal's frame).
+//   main to the first frame, about 1.9 to 2.3 ms (clock marks in a build
+//     made for measuring; it was 3.0), against 0.9 to 1.3 ms for the
+//     reference: setlocale of the character set alone 0.1 (every category
+//     took 0.38, as the reference's still does); newterm 0.3 to 0.4, as the
+//     reference's initscr; the signal handlers, the terminal's modes, its
+//     end-and-resume and its blank frame 0.3; the console's screen 0.05; the
+//     listing 0.6 to 0.7, of which the kernel's reading of the directory
+//     (ext4's hashed index) is about 0.45 and the sort 0.08; the list's
+//     first drawing 0.4, of which the first local time (the time zone read)
+//     0.05, the 16 rows' examinations 0.05 and ncurses' update 0.25.
+//   Page faults to the first frame and the exit: 233, against 151 for the
+//     reference (284 before the listing kept its names in one buffer and the
+//     cells their glyphs in themselves).
 // Measured and not kept: -Wl,--as-needed -Wl,-O1 (the same libraries load);
 // -static-libgcc (an exception thrown by a preloaded library then meets a
 // second unwinder and aborts the program); reading the directory on a
@@ -292,6 +297,55 @@ void BM_ReferenceStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceStartToFirstFrame)
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The budget's own figure: Morvane over 1,000 entries and the reference
+// started in turns, one of each per iteration, so that both meet the same
+// state of the machine, and compared by their medians, which one slow start
+// does not move. Reports both medians and their ratio (budget: 1.5).
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_StartToFirstFrameAgainstReference(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> morvane_ms;
+  std::vector<double> reference_ms;
+  for (auto _ : state) {
+    const auto morvane_start = Clock::now();
+    PtySession morvane(MorvaneIn(ThousandEntries()));
+    if (!morvane.WaitFor([&] { return SelectorFrameComplete(morvane); })) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    morvane_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - morvane_start)
+            .count());
+    morvane.Signal(SIGTERM);
+    morvane.WaitExit();
+
+    const auto reference_start = Clock::now();
+    PtySession reference(Reference("screen"));
+    if (!reference.WaitForText("REFERENCE READY")) {
+      state.SkipWithError("no reference frame");
+      return;
+    }
+    reference_ms.push_back(std::chrono::duration<double, std::milli>(
+                               Clock::now() - reference_start)
+                               .count());
+    reference.Send("q");
+    reference.WaitExit();
+  }
+  const double morvane = Median(morvane_ms);
+  const double reference = Median(reference_ms);
+  state.counters["morvane_median_ms"] = morvane;
+  state.counters["reference_median_ms"] = reference;
+  state.counters["ratio"] = reference > 0 ? morvane / reference : 0;
+}
+BENCHMARK(BM_StartToFirstFrameAgainstReference)
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
