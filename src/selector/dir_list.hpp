@@ -77,42 +77,6 @@ class DirList {
                     marks_[position - 1] != 0);
   }
 
-  // Every entry, by position.
-  class Iterator {
-   public:
-    using difference_type = std::ptrdiff_t;
-    using value_type = DirEntry;
-    Iterator() = default;
-    Iterator(const DirList* list, std::size_t position)
-        : list_(list), position_(position) {}
-    DirEntry operator*() const { return list_->At(position_); }
-    Iterator& operator++() {
-      ++position_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++position_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const {
-      return position_ == other.position_;
-    }
-
-   private:
-    const DirList* list_ = nullptr;
-    std::size_t position_ = 1;
-  };
-  struct EntryRange {
-    Iterator first;
-    Iterator last;
-    Iterator begin() const { return first; }
-    Iterator end() const { return last; }
-  };
-  EntryRange Entries() const {
-    return {Iterator(this, 1), Iterator(this, order_.size() + 1)};
-  }
-
   // The column texts of the entry at `position`, worked out the first time
   // and kept; valid while the list lives. A file that is gone by then shows
   // blank columns (a directory keeps its label).

@@ -53,8 +53,9 @@ void SetLocalTime(const fs::path& path, int year, int month, int day, int hour,
 
 std::vector<std::string> Names(const SelectorState& state) {
   std::vector<std::string> names;
-  for (const DirEntry& entry : state.list.Entries()) {
-    names.emplace_back(entry.name);
+  for (std::size_t position = 1; position <= state.list.EntryCount();
+       ++position) {
+    names.emplace_back(state.list.At(position).name);
   }
   return names;
 }
@@ -238,7 +239,9 @@ TEST_F(DirListingTest, NamesAreKeptByteForByte) {
 
   std::set<std::string> expected(names.begin(), names.end());
   std::set<std::string> listed;
-  for (const DirEntry& entry : state_.list.Entries()) {
+  for (std::size_t position = 1; position <= state_.list.EntryCount();
+       ++position) {
+    const DirEntry entry = state_.list.At(position);
     if (!entry.IsDirectory()) listed.emplace(entry.name);
   }
   EXPECT_EQ(listed, expected);

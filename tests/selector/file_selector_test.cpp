@@ -400,8 +400,9 @@ TEST(FileSelectorKeysTest, MarkingKeysWithDirectoriesPresent) {
   Press(state, t, ui::kKeyMinus);
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 0   ");
   EXPECT_EQ(row_attrs(), "31 1B 1B 1B 1B 1B 1B 1B ");
-  for (const DirEntry& entry : state.list.Entries()) {
-    EXPECT_FALSE(entry.IsMarked());
+  for (std::size_t position = 1; position <= state.list.EntryCount();
+       ++position) {
+    EXPECT_FALSE(state.list.At(position).IsMarked()) << position;
   }
 }
 
@@ -462,8 +463,9 @@ TEST(FileSelectorKeysTest, EscClearsMarksWithoutRedrawing) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(state.list.MarkedCount(), 0u);
   EXPECT_EQ(state.handed_out_count, 0u);
-  for (const DirEntry& entry : state.list.Entries()) {
-    EXPECT_FALSE(entry.IsMarked());
+  for (std::size_t position = 1; position <= state.list.EntryCount();
+       ++position) {
+    EXPECT_FALSE(state.list.At(position).IsMarked()) << position;
   }
   // The screen still shows the marks and the old count.
   EXPECT_EQ(t.Text(2, 41, 55), "Selected : 2   ");

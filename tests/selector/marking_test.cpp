@@ -26,9 +26,10 @@ DirList ThreeDirsFiveFiles() {
 std::string Marks(const DirList& list) {
   std::string marks;
   std::size_t marked = 0;
-  for (const DirEntry& entry : list.Entries()) {
-    marks += entry.IsMarked() ? 'x' : '.';
-    marked += entry.IsMarked() ? 1 : 0;
+  for (std::size_t position = 1; position <= list.EntryCount(); ++position) {
+    const bool is_marked = list.At(position).IsMarked();
+    marks += is_marked ? 'x' : '.';
+    marked += is_marked ? 1 : 0;
   }
   EXPECT_EQ(list.MarkedCount(), marked) << marks;
   return marks;
