@@ -18,7 +18,7 @@ using TextAttribute = std::uint8_t;
 // The UTF-8 of one cell: a character and the combining marks on it, at most
 // kCapacity bytes (five characters of up to four bytes), kept in the cell
 // itself. A screen is thousands of cells, copied and compared on every
-// frame: without a heap block each cell is 23 bytes that copy as one.
+// frame: without a heap block each cell is a few bytes that copy at once.
 class Glyph {
  public:
   static constexpr std::size_t kCapacity = 20;
@@ -68,8 +68,10 @@ class Glyph {
 
 // One character cell. `glyph` is the UTF-8 of one character with any
 // combining marks that follow it; a wide character fills its own cell and
-// leaves the next one with `wide_tail` set and an empty glyph.
-struct Cell {
+// leaves the next one with `wide_tail` set and an empty glyph. Aligned to 24
+// bytes, a cell copies as two moves: at 23 it took several, which made
+// clearing a window half as slow again.
+struct alignas(8) Cell {
   Glyph glyph{" "};
   TextAttribute attribute = 0x07;
   bool wide_tail = false;
