@@ -495,6 +495,31 @@ TEST_F(ListedDirectoryTest, ReadsWhatTheSearchesFind) {
   EXPECT_EQ(sorted_names, searched);
 }
 
+// The facts learned while reading stay with their own entries when the
+// entries are sorted: links to files of different sizes, made in the reverse
+// of their names' order, each list their own target's size.
+TEST_F(ListedDirectoryTest, ExaminedEntriesKeepTheirOwnFactsInOrder) {
+  constexpr int kLinks = 40;
+  for (int i = kLinks - 1; i >= 0; --i) {
+    const std::string target = "target" + std::to_string(i) + ".dat";
+    temp_.Write(target, std::string(static_cast<std::size_t>(i) + 1, 'x'));
+    const std::string link = "link" + std::to_string(100 + i) + ".bmp";
+    ASSERT_EQ(symlink(target.c_str(), temp_.Join(link).c_str()), 0);
+  }
+  const ListedDirectory directory = ListedDirectory::OpenCurrent();
+  int links_seen = 0;
+  for (const ListedEntry& entry : directory.ReadEntries("*.bmp")) {
+    if (!entry.name.starts_with("link")) continue;
+    SCOPED_TRACE(std::string(entry.name));
+    ASSERT_TRUE(entry.facts.has_value());
+    const int i = std::stoi(std::string(entry.name.substr(4, 3))) - 100;
+    EXPECT_EQ(entry.facts->size, i + 1);
+    EXPECT_EQ(entry.facts, directory.Examine(std::string(entry.name)));
+    ++links_seen;
+  }
+  EXPECT_EQ(links_seen, kLinks);
+}
+
 // The facts are examined when asked for, in the directory that was read,
 // whatever the current directory is by then; a name that vanished has none.
 TEST_F(ListedDirectoryTest, ExaminesLaterInTheDirectoryItRead) {
