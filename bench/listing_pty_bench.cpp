@@ -108,13 +108,14 @@ void Stop(PtySession& session) {
   session.WaitExit();
 }
 
-void BM_MorvaneStartToFirstFrame100k(benchmark::State& state) {
-  const TempDir& dir = HundredThousand();
+// Each iteration starts the program of `options` and waits for `ready` to
+// hold for its screen; ending it is not timed.
+template <typename Ready>
+void StartsToFirstFrame(benchmark::State& state, const PtyOptions& options,
+                        Ready ready) {
   for (auto _ : state) {
-    PtySession session(In(dir, {Morvane()}));
-    if (!session.WaitFor(
-            [&] { return MorvaneFrame(session, "Items : 100001"); },
-            kLongWait)) {
+    PtySession session(options);
+    if (!session.WaitFor([&] { return ready(session); }, kLongWait)) {
       state.SkipWithError("no first frame");
       return;
     }
@@ -122,6 +123,13 @@ void BM_MorvaneStartToFirstFrame100k(benchmark::State& state) {
     Stop(session);
     state.ResumeTiming();
   }
+}
+
+void BM_MorvaneStartToFirstFrame100k(benchmark::State& state) {
+  StartsToFirstFrame(state, In(HundredThousand(), {Morvane()}),
+                     [](const PtySession& session) {
+                       return MorvaneFrame(session, "Items : 100001");
+                     });
 }
 BENCHMARK(BM_MorvaneStartToFirstFrame100k)
     ->Iterations(10)
@@ -136,18 +144,9 @@ void BM_NnnStartToFirstFrame100k(benchmark::State& state) {
     state.SkipWithError("nnn missing: apt-get install -y nnn");
     return;
   }
-  const TempDir& dir = HundredThousand();
-  for (auto _ : state) {
-    PtySession session(In(dir, {nnn}));
-    if (!session.WaitFor([&] { return NnnFrame(session, "100000"); },
-                         kLongWait)) {
-      state.SkipWithError("no first frame");
-      return;
-    }
-    state.PauseTiming();
-    Stop(session);
-    state.ResumeTiming();
-  }
+  StartsToFirstFrame(
+      state, In(HundredThousand(), {nnn}),
+      [](const PtySession& session) { return NnnFrame(session, "100000"); });
 }
 BENCHMARK(BM_NnnStartToFirstFrame100k)
     ->Iterations(10)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,34 +310,42 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Milliseconds from the start of the program of `options` to `ready` holding
+// for its screen, which then ends it with `stop`; nothing when the screen
+// never came.
+template <typename Ready, typename Stop>
+std::optional<double> MillisecondsToScreen(const PtyOptions& options,
+                                           Ready ready, Stop stop) {
+  const auto start = std::chrono::steady_clock::now();
+  PtySession session(options);
+  if (!session.WaitFor([&] { return ready(session); })) return std::nullopt;
+  const std::chrono::duration<double, std::milli> taken =
+      std::chrono::steady_clock::now() - start;
+  stop(session);
+  session.WaitExit();
+  return taken.count();
+}
+
 void BM_StartToFirstFrameAgainstReference(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   std::vector<double> morvane_ms;
   std::vector<double> reference_ms;
   for (auto _ : state) {
-    const auto morvane_start = Clock::now();
-    PtySession morvane(MorvaneIn(ThousandEntries()));
-    if (!morvane.WaitFor([&] { return SelectorFrameComplete(morvane); })) {
+    const std::optional<double> morvane = MillisecondsToScreen(
+        MorvaneIn(ThousandEntries()), SelectorFrameComplete,
+        [](PtySession& session) { session.Signal(SIGTERM); });
+    const std::optional<double> reference = MillisecondsToScreen(
+        Reference("screen"),
+        [](const PtySession& session) {
+          return session.ScreenText().find("REFERENCE READY") !=
+                 std::string::npos;
+        },
+        [](PtySession& session) { session.Send("q"); });
+    if (!morvane || !reference) {
       state.SkipWithError("no first frame");
       return;
     }
-    morvane_ms.push_back(
-        std::chrono::duration<double, std::milli>(Clock::now() - morvane_start)
-            .count());
-    morvane.Signal(SIGTERM);
-    morvane.WaitExit();
-
-    const auto reference_start = Clock::now();
-    PtySession reference(Reference("screen"));
-    if (!reference.WaitForText("REFERENCE READY")) {
-      state.SkipWithError("no reference frame");
-      return;
-    }
-    reference_ms.push_back(std::chrono::duration<double, std::milli>(
-                               Clock::now() - reference_start)
-                               .count());
-    reference.Send("q");
-    reference.WaitExit();
+    morvane_ms.push_back(*morvane);
+    reference_ms.push_back(*reference);
   }
   const double morvane = Median(morvane_ms);
   const double reference = Median(reference_ms);

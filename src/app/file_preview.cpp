@@ -222,13 +222,11 @@ void FilePreview::Refresh() {
   const text::PreviewContent* content = &kNothing;
   text::PreviewContent directory;
   if (has_entry) {
-    const selector::DirEntry entry = list.At(state_->cursor_index);
-    const std::string name(entry.name);
-    if (entry.IsDirectory()) {
-      directory = PreviewOfDirectory(name);
+    if (list.At(state_->cursor_index).IsDirectory()) {
+      directory = PreviewOfDirectory(visit.name);
       content = &directory;
     } else {
-      content = &PreviewOfFile(name);
+      content = &PreviewOfFile(visit.name);
     }
   }
   text::DrawPreview(*screen_, *content, visit.glyphs);

@@ -39,11 +39,7 @@ std::string InAscii(std::string_view utf8) {
   std::string ascii;
   for (std::size_t i = 0; i < utf8.size();) {
     const text::DecodedChar decoded = text::DecodeUtf8(utf8, i);
-    if (decoded.character < 0x80) {
-      ascii += static_cast<char>(decoded.character);
-    } else {
-      ascii += text::AsciiFallback(decoded.character);
-    }
+    ascii += text::AsciiFallback(decoded.character);
     i += decoded.length;
   }
   return ascii;

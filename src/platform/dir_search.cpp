@@ -1,6 +1,5 @@
 #include "platform/dir_search.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/dir_stream.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -125,14 +126,21 @@ SearchRecord DirectoryRecord(int dir_fd, const char* name) {
   return record;
 }
 
+// The directory `dir_fd` itself (AT_FDCWD: the current directory).
+bool StatDirectory(int dir_fd, struct stat& st) {
+  return dir_fd == AT_FDCWD ? stat(".", &st) == 0
+                            : fstatat(dir_fd, "", &st, AT_EMPTY_PATH) == 0;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool IsRootDirectory() {
+bool IsRootDirectory(int dir_fd) {
   struct stat here {};
   struct stat root {};
-  return stat(".", &here) == 0 && stat("/", &root) == 0 && SameFile(here, root);
+  return StatDirectory(dir_fd, here) && stat("/", &root) == 0 &&
+         SameFile(here, root);
 }
 
 // Examines one entry of the open directory; false when it is gone.
@@ -160,37 +168,13 @@ bool Admitted(std::uint8_t attribute, std::uint8_t mask) {
   return (attribute & kAttrNeedsMask & ~mask) == 0;
 }
 
-// An open directory stream, closed when the object goes.
-class DirStream {
- public:
-  // Opens `name` of `dir_fd` for reading; Get() is null when it cannot be.
-  DirStream(int dir_fd, const char* name) {
-    const int fd = openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    dir_ = fdopendir(fd);
-    if (dir_ == nullptr) close(fd);
-  }
-  ~DirStream() {
-    if (dir_ != nullptr) closedir(dir_);
-  }
-  DirStream(const DirStream&) = delete;
-  DirStream& operator=(const DirStream&) = delete;
-  DIR* Get() const { return dir_; }
-
- private:
-  DIR* dir_ = nullptr;
-};
-
-unsigned char TypeOf(const dirent& item) {
-#ifdef _DIRENT_HAVE_D_TYPE
-  return item.d_type;
-#else
-  static_cast<void>(item);
-  return DT_UNKNOWN;
-#endif
-}
-
 bool IsDot(std::string_view name) { return name == "." || name == ".."; }
+
+// Whether a directory entry's type (a d_type value) tells the entry's kind
+// alone: a link's type says nothing of its target, DT_UNKNOWN nothing at all.
+bool TypeTellsKind(unsigned char type) {
+  return type != DT_LNK && type != DT_UNKNOWN;
+}
 
 // A pattern read once, for matching many names against it.
 class NamePattern {
@@ -278,7 +262,7 @@ int DirectorySearch::FindFirstEntry(std::string_view pattern,
   // "." and ".." come first wherever there is a way up, even when the
   // directory cannot be read, so the user is never stuck in it.
   const bool with_dots =
-      !IsRootDirectory() && Admitted(kAttrDirectory, attribute_mask);
+      !IsRootDirectory(AT_FDCWD) && Admitted(kAttrDirectory, attribute_mask);
   if (with_dots) {
     for (const char* dot : {".", ".."}) {
       if (MatchesPattern(pattern, dot)) {
@@ -351,10 +335,7 @@ void ListedEntries::Add(std::string_view name, bool directory,
     item.flags |= kExamined;
     facts_.emplace_back(item.name_offset, *facts);
   }
-  // Each name ends with a NUL, so that it can be handed to the system as
-  // it stands.
   names_.append(name);
-  names_.push_back('\0');
   items_.push_back(item);
 }
 
@@ -404,13 +385,8 @@ void ListedEntries::SortByName(std::size_t first) {
             });
 }
 
-ListedDirectory::ListedDirectory(int fd) : fd_(fd) {
-  struct stat here {};
-  struct stat root {};
-  root_ = fstatat(fd_, fd_ == AT_FDCWD ? "." : "", &here,
-                  fd_ == AT_FDCWD ? 0 : AT_EMPTY_PATH) == 0 &&
-          stat("/", &root) == 0 && SameFile(here, root);
-}
+ListedDirectory::ListedDirectory(int fd)
+    : fd_(fd), root_(IsRootDirectory(fd)) {}
 
 ListedDirectory::~ListedDirectory() {
   if (fd_ >= 0) close(fd_);
@@ -453,7 +429,7 @@ std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
                                                      unsigned char type) const {
   ListedEntry entry;
   entry.name = name;
-  if (type != DT_LNK && type != DT_UNKNOWN) {
+  if (TypeTellsKind(type)) {
     entry.directory = type == DT_DIR;
     return entry;
   }
@@ -473,9 +449,7 @@ ListedEntries ListedDirectory::ReadEntries(
   // most others take 20 to 40 bytes per entry, name included); room for
   // them at once spares moving a large list several times while it grows.
   struct stat dir_stat {};
-  if (fstatat(fd_, fd_ == AT_FDCWD ? "." : "", &dir_stat,
-              fd_ == AT_FDCWD ? 0 : AT_EMPTY_PATH) == 0 &&
-      dir_stat.st_size > 0) {
+  if (StatDirectory(fd_, dir_stat) && dir_stat.st_size > 0) {
     const auto size = static_cast<std::size_t>(dir_stat.st_size);
     entries.Reserve(std::min<std::size_t>(size / 32, 1 << 22),
                     std::min<std::size_t>(size / 2, 1 << 27));
@@ -489,20 +463,19 @@ ListedEntries ListedDirectory::ReadEntries(
     while (const dirent* item = readdir(dir)) {
       const std::string_view name = item->d_name;
       if (IsDot(name)) continue;
-      const unsigned char type = TypeOf(*item);
+      const unsigned char type = EntryType(*item);
       // A file that does not match is not listed; only a directory (or what
-      // may be one) is worth a look then.
+      // may be one) is worth a look then. Nearly every entry's type tells
+      // its kind, and it is added without more ado.
       const bool matches = pattern.Matches(name);
-      if (!matches && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) {
-        continue;
-      }
-      if (type != DT_LNK && type != DT_UNKNOWN) {
-        entries.Add(name, type == DT_DIR);
+      if (TypeTellsKind(type)) {
+        if (matches || type == DT_DIR) entries.Add(name, type == DT_DIR);
         continue;
       }
       const std::optional<ListedEntry> entry = Classify(item->d_name, type);
-      if (!entry || (!matches && !entry->directory)) continue;
-      entries.Add(name, entry->directory, entry->facts);
+      if (entry && (matches || entry->directory)) {
+        entries.Add(name, entry->directory, entry->facts);
+      }
     }
   }
   entries.SortByName(first_named);

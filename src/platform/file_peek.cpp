@@ -1,6 +1,5 @@
 #include "platform/file_peek.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dir_search.hpp"
+#include "platform/dir_stream.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -24,20 +24,6 @@ class FileDescriptor {
 
  private:
   int fd_;
-};
-
-class DirectoryStream {
- public:
-  explicit DirectoryStream(DIR* dir) : dir_(dir) {}
-  ~DirectoryStream() {
-    if (dir_ != nullptr) closedir(dir_);
-  }
-  DirectoryStream(const DirectoryStream&) = delete;
-  DirectoryStream& operator=(const DirectoryStream&) = delete;
-  DIR* Get() const { return dir_; }
-
- private:
-  DIR* dir_;
 };
 
 FileForm FormOf(mode_t mode) {
@@ -118,7 +104,7 @@ std::optional<FileIdentity> ExamineFile(const std::string& path) {
 
 std::optional<std::size_t> CountBitmapNames(const std::string& path,
                                             std::size_t max_entries) {
-  const DirectoryStream dir(opendir(path.c_str()));
+  const DirStream dir(AT_FDCWD, path.c_str());
   if (dir.Get() == nullptr) return std::nullopt;
   std::size_t entries = 0;
   std::size_t bitmaps = 0;
@@ -126,7 +112,7 @@ std::optional<std::size_t> CountBitmapNames(const std::string& path,
     if (++entries > max_entries) return std::nullopt;
     // The type from the directory itself keeps this to one read of the
     // directory; a name whose type it does not tell is counted.
-    if (entry->d_type != DT_DIR && MatchesPattern("*.bmp", entry->d_name))
+    if (EntryType(*entry) != DT_DIR && MatchesPattern("*.bmp", entry->d_name))
       ++bitmaps;
   }
   return bitmaps;

@@ -214,20 +214,21 @@ bool NoColorRequested() {
 
 enum class ColourMode { kColours16, kColours8, kMonochrome };
 
-bool HasCursorAddressing() {
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+// The terminal description's string capability `name`, or null when it has
+// none (absent, cancelled, or not a string capability).
+const char* StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
+
+bool HasCursorAddressing() { return StringCapability("cup") != nullptr; }
 
 // The bytes that undo what the session sets, in reverse: attributes, keypad
 // mode, cursor, alternate screen; kept for a restore on a fatal signal.
 std::string ResetSequence() {
   std::string reset;
   for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
-    const char* capability = tigetstr(const_cast<char*>(name));
-    if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) {
-      reset += capability;
-    }
+    if (const char* capability = StringCapability(name)) reset += capability;
   }
   return reset;
 }
@@ -609,12 +610,7 @@ void Draw(TerminalSession& state) {
   state.changed_cells.clear();
   state.shown_valid = true;
   state.notice_shown = false;
-  if (state.cursor_hidden || state.cursor_row > visible_rows) {
-    curs_set(0);
-  } else {
-    move(state.cursor_row - 1, state.cursor_column - 1);
-    curs_set(1);
-  }
+  PlaceCursor(state, visible_rows);
   state.shown_cursor_hidden = state.cursor_hidden;
   state.shown_cursor_column = state.cursor_column;
   state.shown_cursor_row = state.cursor_row;

@@ -27,13 +27,11 @@ DirList::DirList(platform::ListedEntries entries,
       directory_(std::move(directory)),
       built_(true) {
   order_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_.IsDirectory(i))
-      order_.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_.IsDirectory(i)) {
-      order_.push_back(static_cast<std::uint32_t>(i));
+  for (const bool directories : {true, false}) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_.IsDirectory(i) == directories) {
+        order_.push_back(static_cast<std::uint32_t>(i));
+      }
     }
   }
   marks_.assign(order_.size(), 0);
