@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The shape of a ZX Spectrum screen, written once for every part of Morvane
+// that reads, writes or draws one.
+namespace morvane::spectrum {
+
+inline constexpr int kScreenWidth = 256;   // pixels
+inline constexpr int kScreenHeight = 192;  // pixels
+inline constexpr int kCellSize = 8;        // an attribute cell is 8 x 8 pixels
+inline constexpr int kCellColumns = kScreenWidth / kCellSize;  // 32
+inline constexpr int kCellRows = kScreenHeight / kCellSize;    // 24
+
+// One pixel line is 32 bytes, the leftmost pixel in each byte's top bit.
+inline constexpr std::size_t kLineBytes = kScreenWidth / 8;
+// The display file (the pixels) and the attribute file (a byte per cell).
+inline constexpr std::size_t kDisplayFileSize = kLineBytes * kScreenHeight;  // 6144
+inline constexpr std::size_t kAttributeFileSize =
+    static_cast<std::size_t>(kCellColumns) * kCellRows;  // 768
+// A whole screen as the Spectrum holds it at 16384: pixels, then attributes.
+inline constexpr std::size_t kFullScreenSize =
+    kDisplayFileSize + kAttributeFileSize;  // 6912
+
+// The attribute of a plain screen: black ink on white paper, neither bright
+// nor flashing.
+inline constexpr std::uint8_t kPlainAttribute = 0x38;
+
+}  // namespace morvane::spectrum
