@@ -83,9 +83,9 @@ std::uint16_t IoStatus::Take() {
   return code;
 }
 
-FatalError::FatalError(std::uint16_t code, std::string message,
+FatalError::FatalError(std::uint16_t code, const std::string& message,
                        std::string path, std::uint32_t address)
-    : std::runtime_error(std::move(message)),
+    : std::runtime_error(message),
       code_(code),
       path_(std::move(path)),
       address_(address) {}

@@ -61,7 +61,7 @@ class IoStatus {
 // caller, for the fatal report.
 class FatalError : public std::runtime_error {
  public:
-  FatalError(std::uint16_t code, std::string message, std::string path,
+  FatalError(std::uint16_t code, const std::string& message, std::string path,
              std::uint32_t address);
   std::uint16_t code() const { return code_; }
   const std::string& path() const { return path_; }

@@ -312,7 +312,7 @@ void TextScreen::ScrollWindowUp() {
   SplitWidePairsAtWindowEdges();
   for (int row = top_; row < bottom_; ++row) {
     for (int column = left_; column <= right_; ++column) {
-      CellAt(column, row) = std::move(CellAt(column, row + 1));
+      CellAt(column, row) = CellAt(column, row + 1);
     }
   }
   for (int column = left_; column <= right_; ++column) {

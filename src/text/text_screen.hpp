@@ -25,9 +25,10 @@ class Glyph {
 
   constexpr Glyph() = default;
   // Implicit, so that a cell can be given its text as `glyph = " "`.
-  constexpr Glyph(std::string_view text) { assign(text); }  // NOLINT
-  constexpr Glyph(const char* text)
-      : Glyph(std::string_view(text)) {}  // NOLINT
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  constexpr Glyph(std::string_view text) { assign(text); }
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  constexpr Glyph(const char* text) : Glyph(std::string_view(text)) {}
 
   // Keeps `text`, or as many of its whole characters as fit.
   constexpr void assign(std::string_view text) {
@@ -54,6 +55,8 @@ class Glyph {
   constexpr const char* end() const { return bytes_ + size_; }
   constexpr char operator[](std::size_t i) const { return bytes_[i]; }
   constexpr char& operator[](std::size_t i) { return bytes_[i]; }
+  // Implicit, so that a glyph compares and prints as its text.
+  // NOLINTNEXTLINE(google-explicit-constructor)
   constexpr operator std::string_view() const { return {bytes_, size_}; }
 
   friend constexpr bool operator==(const Glyph& a, std::string_view b) {

@@ -59,23 +59,41 @@ TEST_F(AllocationFailureTest, NotesTheProgramsCallThatFailed) {
     const char* name;
     void (*fail)();
     std::uintptr_t start;
+    // Whether the standard library's own code that asked is compiled into
+    // the program: clang instantiates the string's growth here instead of
+    // calling the shared library's, so its frame is the program's first.
+    bool asked_from_inside_the_program;
   } kCases[] = {
       {"operator new", [] { AskOperatorNewForTooMuch(); },
-       Start(AskOperatorNewForTooMuch)},
+       Start(AskOperatorNewForTooMuch), false},
       {"a string's growth",
        [] {
          std::string text = "x";
          GrowAStringTooMuch(text);
        },
-       Start(GrowAStringTooMuch)},
+       Start(GrowAStringTooMuch),
+#ifdef __clang__
+       true
+#else
+       false
+#endif
+      },
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(c.fail(), std::bad_alloc);
     const std::uintptr_t address = TakeAllocationFailureAddress();
-    // Inside the small function that asked, just after its call.
-    EXPECT_GT(address, c.start);
-    EXPECT_LT(address, c.start + 256);
+    if (c.asked_from_inside_the_program) {
+      // In the program's own code, never the address 0.
+      Dl_info asked{}, program{};
+      ASSERT_NE(dladdr(reinterpret_cast<void*>(address), &asked), 0);
+      ASSERT_NE(dladdr(reinterpret_cast<void*>(c.start), &program), 0);
+      EXPECT_EQ(asked.dli_fbase, program.dli_fbase);
+    } else {
+      // Inside the small function that asked, just after its call.
+      EXPECT_GT(address, c.start);
+      EXPECT_LT(address, c.start + 256);
+    }
     EXPECT_EQ(TakeAllocationFailureAddress(), 0u) << "not forgotten";
   }
 }
