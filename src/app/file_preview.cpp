@@ -149,7 +149,7 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
 
 text::PreviewContent PreviewOfDirectory(const std::string& path) {
   const std::optional<std::size_t> count =
-      platform::CountBitmapNames(path, kMostEntriesCounted);
+      platform::CountListedFiles(path, kListMask, kMostEntriesCounted);
   if (!count) return {};
   return TextPreview({{Plural(*count, ".bmp file", ".bmp files")}});
 }

@@ -13,7 +13,6 @@
 namespace morvane::app {
 namespace {
 
-constexpr std::string_view kMask = "*.bmp";
 constexpr std::string_view kQuitTitle = " Morvane ";
 constexpr std::string_view kQuitQuestion = "Do you want to quit this program ?";
 
@@ -63,10 +62,10 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   bool quit_requested = false;
   while (!quit_requested) {
     selector::FreeDirList(state);
-    selector::ScanDirectory(state, kMask);
+    selector::ScanDirectory(state, kListMask);
     if (watcher != nullptr) watcher->ListShown(state);
     const std::size_t chosen_count =
-        selector::RunFileSelector(state, console, kMask, chosen);
+        selector::RunFileSelector(state, console, kListMask, chosen);
     if (watcher != nullptr) watcher->ListLeft();
     if (chosen_count > 0) {
       do {

@@ -16,6 +16,9 @@ namespace morvane::app {
 // The author's web page, named in the farewell's third line.
 inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
+// The files the list shows besides the directories.
+inline constexpr std::string_view kListMask = "*.bmp";
+
 // Colours of the farewell lines: yellow, yellow, light cyan.
 inline constexpr std::array<int, 3> kFarewellColours = {
     text::kYellow, text::kYellow, text::kLightCyan};

@@ -425,8 +425,8 @@ std::optional<EntryFacts> ListedDirectory::Examine(
   return FactsOf(found, st);
 }
 
-std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
-                                                     unsigned char type) const {
+std::optional<ListedEntry> ClassifyEntry(int dir_fd, const char* name,
+                                         unsigned char type) {
   ListedEntry entry;
   entry.name = name;
   if (TypeTellsKind(type)) {
@@ -434,11 +434,17 @@ std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
     return entry;
   }
   struct stat st {};
-  const Found found = fd_ == -1 ? Found::kNothing : ExamineAt(fd_, name, st);
+  const Found found = ExamineAt(dir_fd, name, st);
   if (found == Found::kNothing) return std::nullopt;
   entry.directory = found == Found::kEntry && S_ISDIR(st.st_mode);
   entry.facts = FactsOf(found, st);
   return entry;
+}
+
+std::optional<ListedEntry> ListedDirectory::Classify(const char* name,
+                                                     unsigned char type) const {
+  if (fd_ == -1 && !TypeTellsKind(type)) return std::nullopt;
+  return ClassifyEntry(fd_, name, type);
 }
 
 ListedEntries ListedDirectory::ReadEntries(

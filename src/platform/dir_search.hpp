@@ -159,6 +159,16 @@ class ListedEntries {
   std::vector<std::pair<std::uint32_t, EntryFacts>> facts_;
 };
 
+// The kind of the entry `name` of the directory `dir_fd` (AT_FDCWD: the
+// current directory) whose directory entry type is `type` (a d_type value),
+// as a listing tells it: a directory or a link to one, or anything else. The
+// type decides alone where it is definite; a link and an unknown type
+// (DT_UNKNOWN, from file systems that keep no types) are examined, as the
+// directory search examines every entry. std::nullopt when no entry of that
+// name is left. The entry's name is `name`, which must outlive it.
+std::optional<ListedEntry> ClassifyEntry(int dir_fd, const char* name,
+                                         unsigned char type);
+
 // A directory that was read for a listing, kept open (without reading
 // rights) so that its entries can be examined later, whatever the current
 // directory is by then. A default one holds no directory and finds nothing.
@@ -179,13 +189,7 @@ class ListedDirectory {
   // any more.
   std::optional<EntryFacts> Examine(const std::string& name) const;
 
-  // The kind of the entry `name` whose directory entry type is `type` (a
-  // d_type value): a directory or a link to one, or anything else. The type
-  // decides alone where it is definite; a link and an unknown type
-  // (DT_UNKNOWN, from file systems that keep no types) are examined, as the
-  // directory search examines every entry. std::nullopt when no entry of that
-  // name is left.
-  // The entry's name is `name`, which must outlive it.
+  // ClassifyEntry in this directory.
   std::optional<ListedEntry> Classify(const char* name,
                                       unsigned char type) const;
 

@@ -102,20 +102,27 @@ std::optional<FileIdentity> ExamineFile(const std::string& path) {
   return IdentityOf(info);
 }
 
-std::optional<std::size_t> CountBitmapNames(const std::string& path,
+std::optional<std::size_t> CountListedFiles(const std::string& path,
+                                            std::string_view file_pattern,
                                             std::size_t max_entries) {
   const DirStream dir(AT_FDCWD, path.c_str());
   if (dir.Get() == nullptr) return std::nullopt;
   std::size_t entries = 0;
-  std::size_t bitmaps = 0;
+  std::size_t files = 0;
   while (const dirent* entry = readdir(dir.Get())) {
     if (++entries > max_entries) return std::nullopt;
-    // The type from the directory itself keeps this to one read of the
-    // directory; a name whose type it does not tell is counted.
-    if (EntryType(*entry) != DT_DIR && MatchesPattern("*.bmp", entry->d_name))
-      ++bitmaps;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !MatchesPattern(file_pattern, name)) {
+      continue;
+    }
+    // Nearly every entry's type tells its kind; a link or an unknown type
+    // is examined, as the listing examines it, so a link to a directory is
+    // no file here either.
+    const std::optional<ListedEntry> listed =
+        ClassifyEntry(dirfd(dir.Get()), entry->d_name, EntryType(*entry));
+    if (listed && !listed->directory) ++files;
   }
-  return bitmaps;
+  return files;
 }
 
 }  // namespace morvane::platform

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::platform {
@@ -56,10 +57,13 @@ FilePeek PeekFile(const std::string& path, std::size_t max_bytes,
 // errno set when it cannot be examined.
 std::optional<FileIdentity> ExamineFile(const std::string& path);
 
-// The number of names in directory `path` that end in ".bmp" (any case) and
-// are not directories, when the directory holds at most `max_entries`
-// entries; nullopt when it holds more or cannot be read.
-std::optional<std::size_t> CountBitmapNames(const std::string& path,
+// The number of entries of directory `path` that a listing of it with
+// `file_pattern` shows as files: names that match and are no directory nor a
+// link to one, links and entries of unknown type examined as the listing
+// examines them; when the directory holds at most `max_entries` entries
+// ("." and ".." among them); nullopt when it holds more or cannot be read.
+std::optional<std::size_t> CountListedFiles(const std::string& path,
+                                            std::string_view file_pattern,
                                             std::size_t max_entries);
 
 }  // namespace morvane::platform

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/dir_search.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -101,7 +102,7 @@ TEST(PeekFileTest, TheIdentityChangesWithTheContent) {
   EXPECT_FALSE(ExamineFile(path).has_value());
 }
 
-TEST(CountBitmapNamesTest, CountsBmpNamesThatAreNoDirectories) {
+TEST(CountListedFilesTest, CountsNamesThatMatchAndAreNoDirectories) {
   TempDir dir;
   dir.Write("a.bmp", "");
   dir.Write("B.BMP", "");
@@ -109,13 +110,48 @@ TEST(CountBitmapNamesTest, CountsBmpNamesThatAreNoDirectories) {
   dir.Write("d.scr", "");
   dir.Write("bmp", "");
   dir.MakeDir("e.bmp");
-  EXPECT_EQ(CountBitmapNames(dir.path(), 100), 3u);
+  EXPECT_EQ(CountListedFiles(dir.path(), "*.bmp", 100), 3u);
+  // The pattern is the caller's.
+  EXPECT_EQ(CountListedFiles(dir.path(), "*.scr", 100), 1u);
+  EXPECT_EQ(CountListedFiles(dir.path(), "*.*", 100), 5u);
   // "." and ".." count as entries read: eight are too many for a limit
   // of seven.
-  EXPECT_EQ(CountBitmapNames(dir.path(), 8), 3u);
-  EXPECT_EQ(CountBitmapNames(dir.path(), 7), std::nullopt);
-  EXPECT_EQ(CountBitmapNames(dir.Join("missing"), 100), std::nullopt);
-  EXPECT_EQ(CountBitmapNames(dir.Join("a.bmp"), 100), std::nullopt);
+  EXPECT_EQ(CountListedFiles(dir.path(), "*.bmp", 8), 3u);
+  EXPECT_EQ(CountListedFiles(dir.path(), "*.bmp", 7), std::nullopt);
+  EXPECT_EQ(CountListedFiles(dir.Join("missing"), "*.bmp", 100), std::nullopt);
+  EXPECT_EQ(CountListedFiles(dir.Join("a.bmp"), "*.bmp", 100), std::nullopt);
+}
+
+// The count once said 7 here, counting the link to a directory that the list
+// shows as a sub-directory: it counts what the list lists as files, links
+// and FIFOs included, a link to a directory not.
+TEST(CountListedFilesTest, CountsAsTheListLists) {
+  TempDir dir;
+  dir.MakeDir("in");
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "x.BMP"}) {
+    dir.Write(std::string("in/") + name, "");
+  }
+  ASSERT_EQ(symlink("nowhere", dir.Join("in/dangling.bmp").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.Join("in/ff.bmp").c_str(), 0644), 0);
+  dir.MakeDir("in/d.bmp");
+  ASSERT_EQ(symlink("d.bmp", dir.Join("in/link.bmp").c_str()), 0);
+
+  std::size_t listed_files = 0;
+  {
+    const testing::CurrentDirectory in(dir.Join("in"));
+    for (const ListedEntry entry :
+         ListedDirectory::OpenCurrent().ReadEntries("*.bmp")) {
+      if (!entry.directory) ++listed_files;
+    }
+  }
+  EXPECT_EQ(listed_files, 6u);
+  EXPECT_EQ(CountListedFiles(dir.Join("in"), "*.bmp", 100), listed_files);
+  // Named relative to the current directory, as the preview names it.
+  const testing::CurrentDirectory here(dir.path());
+  EXPECT_EQ(CountListedFiles("in", "*.bmp", 100), listed_files);
+  // The limit counts the entries read, whatever their kind: ten here.
+  EXPECT_EQ(CountListedFiles("in", "*.bmp", 10), listed_files);
+  EXPECT_EQ(CountListedFiles("in", "*.bmp", 9), std::nullopt);
 }
 
 }  // namespace
