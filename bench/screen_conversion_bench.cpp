@@ -6,12 +6,12 @@
 #include <cstring>
 #include <random>
 
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 
 namespace {
 
-using morvane::app::ScreenImage;
-using morvane::app::SourceImage;
+using morvane::spectrum::ScreenImage;
+using morvane::spectrum::SourceImage;
 
 SourceImage RandomSource() {
   std::mt19937 random(42);
@@ -25,7 +25,7 @@ void BM_ConvertScreen(benchmark::State& state) {
   ScreenImage screen;
   for (auto _ : state) {
     benchmark::DoNotOptimize(source.data());
-    morvane::app::ConvertScreen(source, screen);
+    morvane::spectrum::ConvertScreen(source, screen);
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }

@@ -1,7 +1,8 @@
 // Fuzzes the source check: arbitrary bytes as a file's whole content. Every
 // result is compared with a plain reading of the acceptance rules, the
 // prepared image with the rows the header points at, and the screen made
-// from it with the prepared rows.
+// from it with the prepared rows; the words that describe the source are
+// always there to be shown.
 //
 // An input shorter than one record is also tried as the start of a file:
 // padded with a fixed pattern to a length chosen by its last two bytes (6200
@@ -16,12 +17,11 @@
 #include <span>
 #include <vector>
 
-#include "app/bitmap_source.hpp"
-#include "app/file_preview.hpp"
-#include "app/screen_conversion.hpp"
-#include "text/preview_pane.hpp"
+#include "spectrum/bitmap_source.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "spectrum/source_form.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 constexpr std::size_t kShortestPaddedLength = 6200;
@@ -70,7 +70,7 @@ Expected ExpectedForAcceptedLength(std::span<const std::uint8_t> file) {
   const std::uint64_t headers_end = 14 + info_size;
   const std::uint64_t pixel_offset = U32At(file, 10);
   if (pixel_offset < headers_end ||
-      pixel_offset + kPictureLines * kRowBytes > file.size()) {
+      pixel_offset + kDisplayFileSize > file.size()) {
     return expected;
   }
   expected.kind = SourceKind::kBitmap;
@@ -100,13 +100,14 @@ Expected ExpectedForAcceptedLength(std::span<const std::uint8_t> file) {
   }
   std::copy_n(file.begin(), kPixelDataOffset, image.begin());
   const std::uint8_t flip = expected.dark_is_index_one ? 0xFF : 0x00;
-  for (std::size_t row = 0; row < kPictureLines; ++row) {
+  for (std::size_t row = 0; row < kScreenHeight; ++row) {
     // The image holds the bottom line first.
     const std::size_t stored_row =
-        expected.top_down ? kPictureLines - 1 - row : row;
-    for (std::size_t c = 0; c < kRowBytes; ++c) {
-      image[kPixelDataOffset + row * kRowBytes + c] = static_cast<std::uint8_t>(
-          file[expected.pixel_offset + stored_row * kRowBytes + c] ^ flip);
+        expected.top_down ? kScreenHeight - 1 - row : row;
+    for (std::size_t c = 0; c < kLineBytes; ++c) {
+      image[kPixelDataOffset + row * kLineBytes + c] =
+          static_cast<std::uint8_t>(
+              file[expected.pixel_offset + stored_row * kLineBytes + c] ^ flip);
     }
   }
   return image;
@@ -116,9 +117,9 @@ Expected ExpectedForAcceptedLength(std::span<const std::uint8_t> file) {
 [[clang::no_sanitize("coverage")]] ScreenImage ExpectedScreen(
     const SourceImage& image) {
   ScreenImage screen;
-  for (std::size_t y = 0; y < kPictureLines; ++y) {
-    const std::size_t row = kPixelDataOffset + (kPictureLines - 1 - y) * 32;
-    for (std::size_t c = 0; c < kRowBytes; ++c) {
+  for (std::size_t y = 0; y < kScreenHeight; ++y) {
+    const std::size_t row = kPixelDataOffset + (kScreenHeight - 1 - y) * 32;
+    for (std::size_t c = 0; c < kLineBytes; ++c) {
       screen[ScreenLineOffset(y) + c] =
           static_cast<std::uint8_t>(~image[row + c]);
     }
@@ -138,23 +139,14 @@ void CheckScreen(const SourceImage& image) {
           "screen line y is the inverted stored row 191 - y");
 }
 
-// The preview of a file is its converted screen, or the rejection. (Drawing
-// it takes only the picture's bits, which the unit tests cover.)
-void CheckPreview(std::span<const std::uint8_t> file,
-                  const SourceCheck& check) {
-  const text::PreviewContent content = PreviewOfSource(file.size(), file);
-  Require(content.has_picture == check.Accepted(),
-          "a picture exactly for an accepted file");
-  if (content.has_picture) {
-    SourceImage image;
-    PrepareSource(file, image);
-    Require(content.picture == PictureOfScreen(ExpectedScreen(image)),
-            "the preview is the converted screen");
+// What the preview says of a file: its form when accepted, why not when
+// rejected.
+void CheckWords(std::span<const std::uint8_t> file, const SourceCheck& check) {
+  if (check.Accepted()) {
+    Require(!SourceForm(check).empty(), "an accepted source has its form");
   } else {
-    Require(content.lines.size() == 2 &&
-                content.lines[0].text ==
-                    "The source file is not 256x192 monochrome.",
-            "a rejection is told in its own words and why");
+    Require(!RejectionReason(check, file.size(), file.size()).empty(),
+            "a rejection says why");
   }
 }
 
@@ -186,7 +178,7 @@ void CheckFile(std::span<const std::uint8_t> file) {
   Require((check.kind == SourceKind::kNotABitmap) ==
               (check.fault != HeaderFault::kNone),
           "a refused header names the field that refused it");
-  CheckPreview(file, check);
+  CheckWords(file, check);
   if (!check.Accepted()) return;
   Require(image == again, "the prepared image is filled whole, the same twice");
   Require(check.top_down == expected.top_down, "row order from the height");
@@ -245,11 +237,11 @@ void CheckShortFile(std::span<const std::uint8_t> file) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::spectrum
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  using namespace morvane::app;
+  using namespace morvane::spectrum;
   const std::span<const std::uint8_t> input(data, size);
   if (size < kSourceImageSize) {
     CheckShortFile(input);

@@ -3,7 +3,8 @@
 // it in-process, and the outcome is compared with the source check's
 // decision on the same bytes. An accepted file must give exactly its screen
 // (and the plain attributes when asked for), a rejected one its two lines
-// and no screen file; nothing else may be left in the directory.
+// and no screen file; nothing else may be left in the directory. The
+// preview of the same bytes must be the converted screen, or the rejection.
 //
 // The files go to /dev/shm where there is one, so that flushing each new
 // screen file to disk costs nothing.
@@ -24,14 +25,23 @@
 #include <system_error>
 #include <vector>
 
-#include "app/bitmap_source.hpp"
 #include "app/command_line.hpp"
-#include "app/screen_conversion.hpp"
+#include "app/file_preview.hpp"
+#include "spectrum/bitmap_source.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "text/preview_pane.hpp"
 
 namespace morvane::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+using spectrum::ConvertScreen;
+using spectrum::kSourceImageSize;
+using spectrum::PrepareSource;
+using spectrum::ScreenImage;
+using spectrum::SourceCheck;
+using spectrum::SourceImage;
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -83,8 +93,29 @@ std::vector<std::uint8_t> ExpectedScreenFile(std::span<const std::uint8_t> file,
   ScreenImage screen;
   ConvertScreen(image, screen);
   std::vector<std::uint8_t> expected(screen.begin(), screen.end());
-  if (attributes) expected.resize(kScreenImageSize + 768, 0x38);
+  if (attributes) expected.resize(spectrum::kDisplayFileSize + 768, 0x38);
   return expected;
+}
+
+// The preview of a file is its converted screen, or the rejection. (Drawing
+// it takes only the picture's bits, which the unit tests cover.)
+void CheckPreview(std::span<const std::uint8_t> file) {
+  const text::PreviewContent content = PreviewOfSource(file.size(), file);
+  SourceImage image;
+  const SourceCheck check = PrepareSource(file, image);
+  Require(content.has_picture == check.Accepted(),
+          "a picture exactly for an accepted file");
+  if (content.has_picture) {
+    ScreenImage screen;
+    ConvertScreen(image, screen);
+    Require(content.picture == PictureOfScreen(screen),
+            "the preview is the converted screen");
+  } else {
+    Require(content.lines.size() == 2 &&
+                content.lines[0].text ==
+                    "The source file is not 256x192 monochrome.",
+            "a rejection is told in its own words and why");
+  }
 }
 
 }  // namespace
@@ -133,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         std::to_string(size / kSourceImageSize) + "\n";
     Require(out.str() == expected, "a rejection prints its two lines");
   }
+  CheckPreview(input);
   const auto entries = std::distance(fs::directory_iterator(dir), {});
   Require(entries == (accepted ? 2 : 1), "no temporary file is left behind");
   return 0;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
 namespace morvane::app {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/chosen_file.hpp"
 #include "app/png_conversion.hpp"
-#include "app/tape_image.hpp"
 #include "platform/same_file.hpp"
 #include "platform/signals.hpp"
+#include "spectrum/tape_image.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 
@@ -192,7 +192,7 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
     } else if (arg == "--quiet") {
       result.quiet = true;
     } else if (arg == "--attributes") {
-      result.conversion.attributes = kPlainAttribute;
+      result.conversion.attributes = spectrum::kPlainAttribute;
       screen_option = "--attributes";
     } else if (arg.starts_with("--attributes=")) {
       const std::optional<std::uint8_t> byte =
@@ -217,7 +217,7 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
       } else {
         name = arg.substr(11);
       }
-      if (!IsValidTapeName(name)) {
+      if (!spectrum::IsValidTapeName(name)) {
         return UsageError(UsageErrorLine("--tap-name=" + Shown(name) + ": " +
                                          std::string(kTapNameTakes)));
       }

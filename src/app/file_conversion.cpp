@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/tape_image.hpp"
 #include "platform/signals.hpp"
+#include "spectrum/tape_image.hpp"
 #include "text/display_text.hpp"
 #include "text/pc_colours.hpp"
 #include "ui/key_codes.hpp"
@@ -14,9 +14,18 @@
 namespace morvane::app {
 namespace {
 
-constexpr std::size_t kAttributeBytes = 768;
-constexpr std::size_t kScreenWithAttributesSize =
-    kScreenImageSize + kAttributeBytes;
+using spectrum::BuildTapeImage;
+using spectrum::ConvertScreen;
+using spectrum::kDisplayFileSize;
+using spectrum::kFullScreenSize;
+using spectrum::kLongestAcceptedSource;
+using spectrum::kPlainAttribute;
+using spectrum::kSourceImageSize;
+using spectrum::PrepareSource;
+using spectrum::ScreenImage;
+using spectrum::SourceCheck;
+using spectrum::SourceImage;
+using spectrum::TapeNameFor;
 
 // One file written beside the source.
 struct NewFile {
@@ -116,18 +125,18 @@ bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
 
   // The screen with its attributes; the .scr takes its first 6144 bytes
   // unless attributes were asked for, the tape always takes all of it.
-  std::array<std::uint8_t, kScreenWithAttributesSize> full_screen;
+  std::array<std::uint8_t, kFullScreenSize> full_screen;
   ScreenImage screen_image;
   ConvertScreen(source_image, screen_image);
   std::copy(screen_image.begin(), screen_image.end(), full_screen.begin());
-  std::fill(full_screen.begin() + kScreenImageSize, full_screen.end(),
+  std::fill(full_screen.begin() + kDisplayFileSize, full_screen.end(),
             options.attributes.value_or(kPlainAttribute));
   std::vector<NewFile> new_files;
-  new_files.push_back({kScreenExtension,
-                       std::span(full_screen)
-                           .first(options.attributes ? kScreenWithAttributesSize
-                                                     : kScreenImageSize),
-                       nullptr});
+  new_files.push_back(
+      {kScreenExtension,
+       std::span(full_screen)
+           .first(options.attributes ? kFullScreenSize : kDisplayFileSize),
+       nullptr});
   std::vector<std::uint8_t> tape;
   if (options.tap) {
     tape = BuildTapeImage(

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/bitmap_source.hpp"
 #include "app/chosen_file.hpp"
-#include "app/screen_conversion.hpp"
 #include "platform/record_file.hpp"
+#include "spectrum/bitmap_source.hpp"
+#include "spectrum/screen_conversion.hpp"
 #include "text/console.hpp"
 #include "text/io_status.hpp"
 
@@ -29,9 +29,6 @@ inline constexpr std::string_view kScreenExtension = ".scr";
 // The extension of the tape file written beside it on request.
 inline constexpr std::string_view kTapeExtension = ".tap";
 
-// The attribute byte of a plain screen: black ink on white paper.
-inline constexpr std::uint8_t kPlainAttribute = 0x38;
-
 // What every conversion of one run writes. The default is the 6144-byte
 // .scr and nothing else.
 struct ConversionOptions {
@@ -39,7 +36,8 @@ struct ConversionOptions {
   // all), or none for the display file alone.
   std::optional<std::uint8_t> attributes;
   // Also write NAME.tap beside the .scr: a tape that loads the screen, always
-  // in its 6912-byte form (with `attributes`' byte, else kPlainAttribute).
+  // in its 6912-byte form (with `attributes`' byte, else
+  // spectrum::kPlainAttribute).
   bool tap = false;
   // The name in the tape's headers; empty: made from the source's base name.
   std::string tap_name;
@@ -66,7 +64,8 @@ class ConversionReport {
 // bytes are read and checked, filling `image`. The file is closed again. A
 // failure leaves its error pending in the source's IoStatus for the caller's
 // CheckIo; the result then rejects.
-SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image);
+spectrum::SourceCheck ReadSourceFile(platform::RecordFile& source,
+                                     spectrum::SourceImage& image);
 
 // The steps of one conversion: reads and checks the source, and for an
 // accepted one writes the .scr (and the .tap) beside it, each through a

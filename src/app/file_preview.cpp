@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "app/file_conversion.hpp"
-#include "app/screen_conversion.hpp"
 #include "platform/paths.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "spectrum/source_form.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 
@@ -17,40 +18,16 @@ constexpr std::size_t kCachedFiles = 8;
 // keep the list waiting.
 constexpr std::size_t kMostEntriesCounted = 4096;
 
+using spectrum::ConvertScreen;
+using spectrum::kLongestAcceptedSource;
+using spectrum::PrepareSource;
+using spectrum::ScreenImage;
+using spectrum::SourceCheck;
+using spectrum::SourceImage;
+using text::Plural;
+
 bool SizeCanBeAccepted(std::uint64_t size) {
-  return SourceRecordCount(size) == 1;
-}
-
-std::string Plural(std::uint64_t count, std::string_view one,
-                   std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::string HeaderFaultReason(const SourceCheck& check) {
-  const std::string value = std::to_string(check.fault_value);
-  switch (check.fault) {
-    case HeaderFault::kInfoHeaderSize:
-      return "Its information header is " + value +
-             " bytes long; only 40, 52, 56, 108 and 124 are read.";
-    case HeaderFault::kHeadersPastEnd:
-      return "Its headers run past the end of the file.";
-    case HeaderFault::kWidth:
-      return "It is " + value + " pixels wide, not 256.";
-    case HeaderFault::kHeight:
-      return "Its height is " + value +
-             ", not 192 (bottom-up) or -192 (top-down).";
-    case HeaderFault::kBitsPerPixel:
-      return "It has " + value + " bits per pixel, not 1.";
-    case HeaderFault::kCompression:
-      return "It is compressed (method " + value +
-             "); only uncompressed bitmaps are read.";
-    case HeaderFault::kPixelData:
-      return "Its pixel data (from byte " + value +
-             ") overlaps the headers or runs past the end of the file.";
-    case HeaderFault::kNone:
-      break;
-  }
-  return "Its header is not one of a 256x192 1-bit bitmap.";
+  return spectrum::SourceRecordCount(size) == 1;
 }
 
 text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
@@ -61,37 +38,14 @@ text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
 
 }  // namespace
 
-text::PictureBits PictureOfScreen(const ScreenImage& screen) {
+text::PictureBits PictureOfScreen(const spectrum::ScreenImage& screen) {
   text::PictureBits picture;
-  for (std::size_t y = 0; y < kPictureLines; ++y) {
-    std::memcpy(picture.data() + y * kRowBytes,
-                screen.data() + ScreenLineOffset(y), kRowBytes);
+  for (std::size_t y = 0; y < spectrum::kScreenHeight; ++y) {
+    std::memcpy(picture.data() + y * spectrum::kLineBytes,
+                screen.data() + spectrum::ScreenLineOffset(y),
+                spectrum::kLineBytes);
   }
   return picture;
-}
-
-std::string SourceForm(const SourceCheck& check) {
-  if (check.kind == SourceKind::kRaw) {
-    return "Raw pixel rows from byte 62, bottom-up";
-  }
-  std::string form = "Windows bitmap, " +
-                     std::to_string(check.info_header_size) + "-byte header, " +
-                     (check.top_down ? "top-down" : "bottom-up");
-  if (check.dark_is_index_one) form += ", index 1 is ink";
-  return form;
-}
-
-std::string RejectionReason(const SourceCheck& check, std::uint64_t length,
-                            std::size_t bytes_read) {
-  if (check.kind == SourceKind::kNotABitmap) return HeaderFaultReason(check);
-  if (SizeCanBeAccepted(length) && bytes_read < kSourceImageSize) {
-    return "It shrank to " + Plural(bytes_read, "byte", "bytes") +
-           " while it was read.";
-  }
-  return "It is " + Plural(length, "byte", "bytes") + " long (" +
-         Plural(static_cast<std::uint64_t>(check.record_count),
-                "whole 6206-byte record", "whole 6206-byte records") +
-         "); a picture is 6206 to 12411 bytes.";
 }
 
 text::PreviewContent PreviewOfSource(std::uint64_t length,
@@ -100,7 +54,7 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
     return TextPreview({{std::string(kRejectedText), text::kRejectionAttribute},
-                        {RejectionReason(check, length, bytes.size()),
+                        {spectrum::RejectionReason(check, length, bytes.size()),
                          text::kRejectionAttribute}});
   }
   ScreenImage screen;
@@ -108,7 +62,7 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   text::PreviewContent content;
   content.has_picture = true;
   content.picture = PictureOfScreen(screen);
-  content.form = SourceForm(check);
+  content.form = spectrum::SourceForm(check);
   return content;
 }
 

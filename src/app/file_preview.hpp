@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "app/bitmap_source.hpp"
 #include "app/program_driver.hpp"
 #include "platform/file_peek.hpp"
 #include "selector/dir_list.hpp"
+#include "spectrum/screen_conversion.hpp"
 #include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 #include "text/text_screen.hpp"
@@ -17,16 +17,7 @@
 namespace morvane::app {
 
 // The converted screen as a picture, row by row, top line first.
-text::PictureBits PictureOfScreen(const ScreenImage& screen);
-
-// The source's form in words, for an accepted source: "Windows bitmap,
-// 108-byte header, top-down".
-std::string SourceForm(const SourceCheck& check);
-
-// Why a source of `length` bytes, of which `bytes_read` were there to be
-// read, is rejected, in plain words: its size, or the header field.
-std::string RejectionReason(const SourceCheck& check, std::uint64_t length,
-                            std::size_t bytes_read);
+text::PictureBits PictureOfScreen(const spectrum::ScreenImage& screen);
 
 // The preview of a source of `length` bytes beginning with `bytes` (at most
 // kLongestAcceptedSource of them), judged and converted by the conversion's

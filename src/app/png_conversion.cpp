@@ -5,9 +5,9 @@
 
 #include "app/command_line.hpp"
 #include "app/png_image.hpp"
-#include "app/screen_picture.hpp"
 #include "platform/record_file.hpp"
 #include "platform/signals.hpp"
+#include "spectrum/screen_picture.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 
@@ -19,22 +19,22 @@ bool ConvertOneScreen(const std::string& path, std::ostream& out,
   text::IoStatus io;
   try {
     if (!quiet) out << kFileLabel << text::ShowableText(path) << '\n';
-    std::array<std::uint8_t, kPlus3DosScreenSize> bytes;
+    std::array<std::uint8_t, spectrum::kPlus3DosScreenSize> bytes;
     std::size_t read = 0;
     platform::RecordFile screen_file(io);
     screen_file.AssignFileName(path);
     // Opened without waiting, and read only when its length could be a
     // screen's: a FIFO or a device has none.
     screen_file.OpenRecordFile(1);
-    if (IsScreenFileLength(screen_file.RecordCount())) {
+    if (spectrum::IsScreenFileLength(screen_file.RecordCount())) {
       read = screen_file.ReadWhole(bytes);
     }
     screen_file.CloseRecordFile();
     text::CheckIo(io);
     // Judged by the bytes read, in case the file changed since its length
     // was taken.
-    const std::optional<ScreenPicture> picture =
-        DecodeScreenFile(std::span(bytes).first(read));
+    const std::optional<spectrum::ScreenPicture> picture =
+        spectrum::DecodeScreenFile(std::span(bytes).first(read));
     if (!picture) {
       ReportProblem(out, err, path, kNotAScreenFile);
       return false;

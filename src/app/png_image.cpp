@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/shared_library.hpp"
+#include "spectrum/attribute.hpp"
 
 namespace morvane::app {
 namespace {
@@ -47,7 +48,8 @@ const PngLibrary& Png() {
 
 }  // namespace
 
-EncodedPng EncodeScreenPng(const ScreenPicture& picture) {
+EncodedPng EncodeScreenPng(const spectrum::ScreenPicture& picture) {
+  using spectrum::kSpectrumColours;
   const PngLibrary& png = Png();
   if (std::string problem = png.Problem(); !problem.empty()) {
     return {{}, std::move(problem)};
@@ -55,19 +57,20 @@ EncodedPng EncodeScreenPng(const ScreenPicture& picture) {
   // libpng's simplified interface keeps its error handling (setjmp and
   // longjmp) inside the library and answers with a return value, so no jump
   // crosses C++ frames.
-  const std::array<Rgb, kSpectrumColours> palette = SpectrumPalette();
+  const std::array<spectrum::Rgb, kSpectrumColours> palette =
+      spectrum::SpectrumPalette();
   std::array<std::uint8_t, kSpectrumColours * 3> colour_map;
   for (std::size_t i = 0; i < kSpectrumColours; ++i) {
-    colour_map[i * 3] = palette[i].red;
-    colour_map[i * 3 + 1] = palette[i].green;
-    colour_map[i * 3 + 2] = palette[i].blue;
+    colour_map[i * 3] = palette[i].r;
+    colour_map[i * 3 + 1] = palette[i].g;
+    colour_map[i * 3 + 2] = palette[i].b;
   }
 
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = kPictureWidth;
-  image.height = kPictureHeight;
+  image.width = spectrum::kScreenWidth;
+  image.height = spectrum::kScreenHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kSpectrumColours;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_picture.hpp"
+#include "spectrum/screen_picture.hpp"
 
 namespace morvane::app {
 
@@ -16,6 +16,6 @@ struct EncodedPng {
 };
 
 // The picture as an 8-bit paletted PNG with the Spectrum's sixteen colours.
-EncodedPng EncodeScreenPng(const ScreenPicture& picture);
+EncodedPng EncodeScreenPng(const spectrum::ScreenPicture& picture);
 
 }  // namespace morvane::app

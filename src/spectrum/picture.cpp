@@ -15,7 +15,8 @@ Picture::Picture(int width, int height) {
   }
   width_ = width;
   height_ = height;
-  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  pixels_.resize(static_cast<std::size_t>(width) *
+                 static_cast<std::size_t>(height));
 }
 
 }  // namespace morvane::spectrum

@@ -64,4 +64,9 @@ std::string FitToCells(std::string_view showable_utf8, int cells) {
   return text;
 }
 
+std::string Plural(std::uint64_t count, std::string_view one,
+                   std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace morvane::text

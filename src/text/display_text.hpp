@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ int CellWidth(std::string_view showable_utf8);
 // Cuts showable text to exactly `cells` cells, padding with spaces; a wide
 // character that would not fit whole becomes a space.
 std::string FitToCells(std::string_view showable_utf8, int cells);
+
+// A count with its noun: "1 byte", "2 bytes".
+std::string Plural(std::uint64_t count, std::string_view one,
+                   std::string_view many);
 
 }  // namespace morvane::text

@@ -188,7 +188,7 @@ char32_t BrailleCell(const PictureBits& picture, PreviewScale scale, int cell_x,
 void DrawPreview(TextScreen& screen, const PreviewContent& content,
                  PreviewGlyphs glyphs) {
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
-  screen.SetAttribute(kPlainAttribute);
+  screen.SetAttribute(kPreviewTextAttribute);
   screen.ClearWindow();
   screen.HideCursor();
   int row = 1;
@@ -208,7 +208,7 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
     row = WriteParagraph(screen, row, line);
   }
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
-  screen.SetAttribute(kPlainAttribute);
+  screen.SetAttribute(kPreviewTextAttribute);
 }
 
 }  // namespace morvane::text

@@ -69,13 +69,14 @@ std::string ScaleLabel(PreviewScale scale, PreviewGlyphs glyphs);
 inline constexpr TextAttribute kPictureAttribute = 0x70;
 // The rejection's own colour: light red on black.
 inline constexpr TextAttribute kRejectionAttribute = 0x0C;
-inline constexpr TextAttribute kPlainAttribute = 0x07;
+// The preview's own text: light grey on black.
+inline constexpr TextAttribute kPreviewTextAttribute = 0x07;
 
 // One paragraph of the preview's text: showable UTF-8 (never raw bytes from
 // outside) in one attribute, word-wrapped to the area.
 struct PreviewLine {
   std::string text;
-  TextAttribute attribute = kPlainAttribute;
+  TextAttribute attribute = kPreviewTextAttribute;
 };
 
 // What the preview shows for the entry under the bar: a picture with its

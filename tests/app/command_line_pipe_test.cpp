@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
 namespace morvane::app {
 namespace {
@@ -71,7 +71,7 @@ TEST(CommandLinePipeTest, AClosedPipeEndsTheRunWithoutATemporaryFile) {
   EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
 
-  const app::ScreenImage screen = ScreenOfPicture(AsymmetricPicture());
+  const spectrum::ScreenImage screen = ScreenOfPicture(AsymmetricPicture());
   int converted = 0;
   for (const std::string& name : dir.Names()) {
     EXPECT_FALSE(name.starts_with(".")) << name;

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/tape_image.hpp"
 #include "run_morvane.hpp"
+#include "spectrum/tape_image.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
 namespace morvane::app {
 namespace {
 
+using spectrum::BuildTapeImage;
 using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::BitmapOptions;

@@ -11,7 +11,7 @@
 #include "selector/dir_list.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 #include "text/console.hpp"
 #include "text/io_status.hpp"
 

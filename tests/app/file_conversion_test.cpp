@@ -9,18 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "app/tape_image.hpp"
+#include "spectrum/tape_image.hpp"
 #include "support/child_process.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_bitmaps.hpp"
 #include "support/test_console.hpp"
-#include "test_bitmaps.hpp"
 #include "text/io_status.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::app {
 namespace {
 
+using spectrum::BuildTapeImage;
+using spectrum::ConvertScreen;
+using spectrum::ScreenImage;
+using spectrum::SourceImage;
 using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::BitmapOptions;

@@ -9,13 +9,14 @@
 
 #include "selector/dir_list.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 #include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 
 namespace morvane::app {
 namespace {
 
+using spectrum::ScreenImage;
 using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::BitmapOptions;

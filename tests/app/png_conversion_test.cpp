@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "external_tools.hpp"
 #include "png_reading.hpp"
 #include "run_morvane.hpp"
 #include "support/child_process.hpp"
+#include "support/external_tools.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
 namespace morvane::app {
 namespace {

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
 namespace morvane::app {
 namespace {
 
+using spectrum::kDisplayFileSize;
+using spectrum::ScreenImage;
 using testing::AsymmetricPicture;
 using testing::FirstDifference;
 using testing::Picture;
@@ -121,7 +123,7 @@ TEST(RealBitmaps, ToolsBitmapsConvertPixelForPixel) {
     ASSERT_EQ(RunCommandLine(args, log, errors), 0)
         << c.what << ": " << log.str() << errors.str();
     const std::string screen_file = ReadFile(dir.Join("out.scr"));
-    ASSERT_EQ(screen_file.size(), kScreenImageSize) << c.what;
+    ASSERT_EQ(screen_file.size(), kDisplayFileSize) << c.what;
     ScreenImage screen;
     std::copy(screen_file.begin(), screen_file.end(), screen.begin());
     EXPECT_EQ(FirstDifference(PictureOfScreen(screen), picture), "")

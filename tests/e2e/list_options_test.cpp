@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tape_image.hpp"
 #include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "spectrum/tape_image.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -33,7 +33,7 @@ std::string FullScreenFile(const std::string& bitmap, char attribute) {
 
 std::string TapeFile(const std::string& name, const std::string& full) {
   const std::vector<std::uint8_t> bytes(full.begin(), full.end());
-  const std::vector<std::uint8_t> tape = app::BuildTapeImage(name, bytes);
+  const std::vector<std::uint8_t> tape = spectrum::BuildTapeImage(name, bytes);
   return std::string(tape.begin(), tape.end());
 }
 

@@ -12,10 +12,10 @@ TEST(PictureTest, SizesAtAndPastTheLimitsOfAReader) {
     std::int64_t width, height;
     bool allowed;
   };
-  for (const Case& c : {Case{1, 1, true}, Case{10'000, 1, true},
-                        Case{49'999, 2'000, true}, Case{50'000, 1, false},
-                        Case{10'000, 10'001, false}, Case{10'000, 10'000, true},
-                        Case{0, 5, false}, Case{5, -1, false}}) {
+  for (const Case& c :
+       {Case{1, 1, true}, Case{10'000, 1, true}, Case{49'999, 2'000, true},
+        Case{50'000, 1, false}, Case{10'000, 10'001, false},
+        Case{10'000, 10'000, true}, Case{0, 5, false}, Case{5, -1, false}}) {
     EXPECT_EQ(PictureSizeAllowed(c.width, c.height), c.allowed)
         << c.width << " x " << c.height;
   }

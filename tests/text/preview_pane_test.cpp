@@ -167,7 +167,7 @@ TEST(PreviewPictureTest, TheCaptionNamesTheScaleAndTheFormBelowThePicture) {
     const int row = PictureRows(area.scale) + 1;
     EXPECT_EQ(screen.RowText(row).substr(0, caption.size()), caption)
         << area.columns << " x " << area.rows;
-    EXPECT_EQ(screen.At(1, row).attribute, kPlainAttribute);
+    EXPECT_EQ(screen.At(1, row).attribute, kPreviewTextAttribute);
     // Nothing right of the picture.
     if (area.columns > PictureColumns(area.scale)) {
       EXPECT_EQ(screen.At(PictureColumns(area.scale) + 1, 1).glyph, " ");
@@ -225,7 +225,7 @@ TEST(PreviewTextTest, ParagraphsWrapAtSpacesInTheirColourAndNeverScroll) {
   // which is never filled to its last cell.
   EXPECT_EQ(screen.RowText(4), std::string(31, 'x') + " ");
   EXPECT_EQ(screen.RowText(13), std::string(31, 'x') + " ");
-  EXPECT_EQ(screen.At(1, 4).attribute, kPlainAttribute);
+  EXPECT_EQ(screen.At(1, 4).attribute, kPreviewTextAttribute);
 }
 
 TEST(PreviewTextTest, ARedrawReplacesEverythingThatWasThere) {
@@ -239,7 +239,7 @@ TEST(PreviewTextTest, ARedrawReplacesEverythingThatWasThere) {
   EXPECT_EQ(screen.RowText(1), "3 .bmp files" + std::string(52, ' '));
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(screen.RowText(row), std::string(64, ' ')) << row;
-    EXPECT_EQ(screen.At(1, row).attribute, kPlainAttribute);
+    EXPECT_EQ(screen.At(1, row).attribute, kPreviewTextAttribute);
   }
 }
 

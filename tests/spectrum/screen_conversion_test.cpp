@@ -1,4 +1,4 @@
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 SourceImage FilledSource(std::uint8_t header, std::uint8_t pixels) {
@@ -21,7 +21,7 @@ SourceImage FilledSource(std::uint8_t header, std::uint8_t pixels) {
 // walk with its line, row and third offsets, independently of the formula
 // the conversion uses.
 std::vector<std::size_t> SourceOffsetsByBackwardWalk() {
-  std::vector<std::size_t> from(kScreenImageSize, 0);
+  std::vector<std::size_t> from(kDisplayFileSize, 0);
   std::size_t j = 6205;
   std::size_t line = 0, row = 0, third = 0;
   for (int y = 0; y < 192; ++y) {
@@ -56,7 +56,7 @@ TEST(ConvertScreen, EveryScreenByteComesFromTheByteTheBackwardWalkNames) {
   ConvertScreen(high, high_screen);
 
   const std::vector<std::size_t> expected = SourceOffsetsByBackwardWalk();
-  for (std::size_t s = 0; s < kScreenImageSize; ++s) {
+  for (std::size_t s = 0; s < kDisplayFileSize; ++s) {
     const std::size_t got =
         static_cast<std::uint8_t>(~low_screen[s]) |
         (static_cast<std::size_t>(static_cast<std::uint8_t>(~high_screen[s]))
@@ -81,7 +81,7 @@ TEST(ConvertScreen, WorkedExamplesOfTheOffsetTable) {
     source[example.source_offset] = 0x00;
     ScreenImage screen;
     ConvertScreen(source, screen);
-    for (std::size_t s = 0; s < kScreenImageSize; ++s) {
+    for (std::size_t s = 0; s < kDisplayFileSize; ++s) {
       ASSERT_EQ(screen[s], s == example.screen_offset ? 0xFF : 0x00)
           << "source offset " << example.source_offset << ", screen offset "
           << s;
@@ -108,7 +108,7 @@ TEST(ConvertScreen, EveryBitIsInvertedInPlace) {
     const SourceImage source = FilledSource(0x42, c.source);
     ScreenImage screen;
     ConvertScreen(source, screen);
-    for (std::size_t s = 0; s < kScreenImageSize; ++s) {
+    for (std::size_t s = 0; s < kDisplayFileSize; ++s) {
       ASSERT_EQ(screen[s], c.screen)
           << "source byte " << int{c.source} << ", screen offset " << s;
     }
@@ -120,7 +120,7 @@ TEST(ConvertScreen, FirstStoredRowBecomesTheBottomLine) {
   std::fill(source.begin() + 62, source.begin() + 94, 0xAA);
   ScreenImage screen;
   ConvertScreen(source, screen);
-  for (std::size_t s = 0; s < kScreenImageSize; ++s) {
+  for (std::size_t s = 0; s < kDisplayFileSize; ++s) {
     ASSERT_EQ(screen[s], s >= 6112 ? 0x55 : 0x00) << "screen offset " << s;
   }
 }
@@ -132,7 +132,7 @@ TEST(ConvertScreen, LastStoredRowBecomesTheTopLineInItsOwnByteOrder) {
   }
   ScreenImage screen;
   ConvertScreen(source, screen);
-  for (std::size_t s = 0; s < kScreenImageSize; ++s) {
+  for (std::size_t s = 0; s < kDisplayFileSize; ++s) {
     const std::uint8_t expected =
         s < 32 ? static_cast<std::uint8_t>(0xFF - s) : 0x00;
     ASSERT_EQ(screen[s], expected) << "screen offset " << s;
@@ -170,4 +170,4 @@ TEST(ConvertScreen, ASecondConversionLeavesNothingOfTheFirst) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

@@ -1,4 +1,4 @@
-#include "app/tape_image.hpp"
+#include "spectrum/tape_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "external_tools.hpp"
+#include "support/external_tools.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bitmaps.hpp"
+#include "support/test_bitmaps.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 using testing::Quoted;
@@ -185,4 +185,4 @@ TEST_F(TapeTools, ListbasicListsTheOneLineProgram) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

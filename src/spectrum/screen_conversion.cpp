@@ -1,14 +1,14 @@
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 
 #include <cstring>
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 // A whole 32-byte pixel row handled as one value: GCC and Clang load,
 // complement and store it as one AVX2 register, or as two SSE2 registers
 // where AVX2 is not available.
-using Row = std::uint8_t __attribute__((vector_size(kRowBytes)));
+using Row = std::uint8_t __attribute__((vector_size(kLineBytes)));
 
 [[gnu::always_inline]] inline void CopyInverted(const std::uint8_t* from,
                                                 std::uint8_t* to) {
@@ -38,12 +38,12 @@ void ConvertScreen(const SourceImage& source, ScreenImage& screen) {
       for (std::size_t cell_row = 0; cell_row < 8; ++cell_row) {
         const std::size_t y = third * 64 + cell_row * 8 + pixel_row;
         CopyInverted(source.data() + kPixelDataOffset +
-                         (kPictureLines - 1 - y) * kRowBytes,
+                         (kScreenHeight - 1 - y) * kLineBytes,
                      to);
-        to += kRowBytes;
+        to += kLineBytes;
       }
     }
   }
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

@@ -1,4 +1,4 @@
-#include "app/tape_image.hpp"
+#include "spectrum/tape_image.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "text/utf8.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 constexpr std::uint8_t kHeaderFlag = 0x00;
@@ -109,4 +109,4 @@ std::vector<std::uint8_t> BuildTapeImage(
   return tape;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

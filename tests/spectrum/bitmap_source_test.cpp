@@ -1,4 +1,4 @@
-#include "app/bitmap_source.hpp"
+#include "spectrum/bitmap_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_conversion.hpp"
-#include "test_bitmaps.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "support/test_bitmaps.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 using testing::AsymmetricPicture;
@@ -277,4 +277,4 @@ TEST(PrepareSource, DarknessIsWeightedLuminance) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

@@ -1,13 +1,12 @@
-#include "app/bitmap_source.hpp"
+#include "spectrum/bitmap_source.hpp"
 
 #include <algorithm>
 #include <optional>
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kPixelBytes = kPictureLines * kRowBytes;
 constexpr std::size_t kColourEntrySize = 4;
 
 // Little-endian fields, read only when they lie wholly inside the bytes.
@@ -76,8 +75,8 @@ BitmapLayout ReadBitmapLayout(std::span<const std::uint8_t> bytes) {
   if (!width || !height || !bits_per_pixel || !compression) {
     return Refused(HeaderFault::kHeadersPastEnd);
   }
-  if (*width != 256) return Refused(HeaderFault::kWidth, *width);
-  if (*height != 192 && *height != -192) {
+  if (*width != kScreenWidth) return Refused(HeaderFault::kWidth, *width);
+  if (*height != kScreenHeight && *height != -kScreenHeight) {
     return Refused(HeaderFault::kHeight, *height);
   }
   if (*bits_per_pixel != 1) {
@@ -87,7 +86,7 @@ BitmapLayout ReadBitmapLayout(std::span<const std::uint8_t> bytes) {
     return Refused(HeaderFault::kCompression, *compression);
   // The pixel data may not overlap the headers and must be wholly inside.
   if (*pixel_offset < headers_end || *pixel_offset > bytes.size() ||
-      bytes.size() - *pixel_offset < kPixelBytes) {
+      bytes.size() - *pixel_offset < kDisplayFileSize) {
     return Refused(HeaderFault::kPixelData, *pixel_offset);
   }
 
@@ -140,14 +139,14 @@ SourceCheck PrepareSource(std::uint64_t length,
 
   std::copy_n(bytes.begin(), kPixelDataOffset, image.begin());
   const std::uint8_t flip = layout.dark_is_index_one ? 0xFF : 0x00;
-  for (std::size_t row = 0; row < kPictureLines; ++row) {
+  for (std::size_t row = 0; row < kScreenHeight; ++row) {
     // ConvertScreen takes the first stored row as the bottom line.
     const std::size_t file_row =
-        layout.top_down ? kPictureLines - 1 - row : row;
+        layout.top_down ? kScreenHeight - 1 - row : row;
     const std::uint8_t* from =
-        bytes.data() + layout.pixel_offset + file_row * kRowBytes;
-    std::uint8_t* to = image.data() + kPixelDataOffset + row * kRowBytes;
-    for (std::size_t c = 0; c < kRowBytes; ++c) {
+        bytes.data() + layout.pixel_offset + file_row * kLineBytes;
+    std::uint8_t* to = image.data() + kPixelDataOffset + row * kLineBytes;
+    for (std::size_t c = 0; c < kLineBytes; ++c) {
       to[c] = static_cast<std::uint8_t>(from[c] ^ flip);
     }
   }
@@ -158,4 +157,4 @@ SourceCheck PrepareSource(std::uint64_t length,
   return check;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 
 namespace morvane::testing {
 
@@ -40,10 +40,11 @@ inline Picture AsymmetricPicture() {
 }
 
 // The picture as an ink/paper screen: a set bit is ink.
-inline Picture PictureOfScreen(const app::ScreenImage& screen) {
+inline Picture PictureOfScreen(const spectrum::ScreenImage& screen) {
   Picture picture;
   for (int y = 0; y < 192; ++y) {
-    const std::size_t line = app::ScreenLineOffset(static_cast<std::size_t>(y));
+    const std::size_t line =
+        spectrum::ScreenLineOffset(static_cast<std::size_t>(y));
     for (int x = 0; x < 256; ++x) {
       const std::uint8_t byte = screen[line + static_cast<std::size_t>(x / 8)];
       picture.Set(x, y, (byte >> (7 - x % 8)) & 1);
@@ -142,10 +143,11 @@ inline std::vector<std::uint8_t> MakeBitmap(const Picture& picture,
 }
 
 // The screen image a picture becomes: a set bit for each dark pixel.
-inline app::ScreenImage ScreenOfPicture(const Picture& picture) {
-  app::ScreenImage screen{};
+inline spectrum::ScreenImage ScreenOfPicture(const Picture& picture) {
+  spectrum::ScreenImage screen{};
   for (int y = 0; y < 192; ++y) {
-    const std::size_t line = app::ScreenLineOffset(static_cast<std::size_t>(y));
+    const std::size_t line =
+        spectrum::ScreenLineOffset(static_cast<std::size_t>(y));
     for (int x = 0; x < 256; ++x) {
       if (picture.At(x, y)) {
         screen[line + static_cast<std::size_t>(x / 8)] |=

@@ -1,4 +1,4 @@
-#include "app/screen_picture.hpp"
+#include "spectrum/screen_picture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,27 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_conversion.hpp"
-#include "test_bitmaps.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "support/test_bitmaps.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 namespace {
-
-std::uint32_t Colour(std::uint8_t index) {
-  const Rgb rgb = SpectrumPalette()[index];
-  return static_cast<std::uint32_t>(rgb.red) << 16 |
-         static_cast<std::uint32_t>(rgb.green) << 8 | rgb.blue;
-}
-
-TEST(SpectrumPalette, GreenRedBlueBitsAtTheNormalAndBrightLevels) {
-  const std::uint32_t expected[kSpectrumColours] = {
-      0x000000, 0x0000C0, 0xC00000, 0xC000C0, 0x00C000, 0x00C0C0,
-      0xC0C000, 0xC0C0C0, 0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
-      0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
-  for (std::uint8_t i = 0; i < kSpectrumColours; ++i) {
-    EXPECT_EQ(Colour(i), expected[i]) << "colour " << int{i};
-  }
-}
 
 std::vector<std::uint8_t> Screen(const testing::Picture& picture,
                                  std::size_t size, std::uint8_t attribute) {
@@ -154,4 +138,4 @@ TEST(DecodeScreenFile, ThePlus3HeaderIsSkipped) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

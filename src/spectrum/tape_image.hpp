@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::app {
+#include "spectrum/screen_geometry.hpp"
+
+namespace morvane::spectrum {
 
 // The name a tape's headers carry: at most 10 characters, the Spectrum's
 // printable ASCII.
 inline constexpr std::size_t kTapeNameLength = 10;
-
-// The 6912 bytes a tape's screen block holds: the display file, then one
-// attribute byte per 8 x 8 cell.
-inline constexpr std::size_t kFullScreenSize = 6912;
 
 // The default tape name for a source whose name (without its directory and
 // extension, as SplitPath gives it) is `source_base_name`. Every character
@@ -41,4 +39,4 @@ bool IsValidTapeName(std::string_view name);
 std::vector<std::uint8_t> BuildTapeImage(
     std::string_view tape_name, std::span<const std::uint8_t> full_screen);
 
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "app/screen_conversion.hpp"
+#include "spectrum/screen_conversion.hpp"
 
-namespace morvane::app {
+namespace morvane::spectrum {
 
 // A source is accepted for conversion when it holds exactly one whole
 // 6206-byte record, that is 6206 to 12411 bytes. The rest of a longer source
@@ -86,4 +86,4 @@ inline SourceCheck PrepareSource(std::span<const std::uint8_t> whole,
   return PrepareSource(whole.size(), whole, image);
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::spectrum

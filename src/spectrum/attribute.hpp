@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "spectrum/picture.hpp"
+
+// The attribute byte that colours each 8 x 8 cell of a screen, and the
+// sixteen colours it names.
+namespace morvane::spectrum {
+
+// Bits 0 to 2 the ink, 3 to 5 the paper (each 0 to 7: bit 0 blue, bit 1
+// red, bit 2 green), bit 6 BRIGHT, bit 7 FLASH.
+class Attribute {
+ public:
+  constexpr explicit Attribute(std::uint8_t byte) : byte_(byte) {}
+  constexpr Attribute(int ink, int paper, bool bright = false,
+                      bool flash = false)
+      : byte_(static_cast<std::uint8_t>((ink & 7) | (paper & 7) << 3 |
+                                        (bright ? kBrightBit : 0) |
+                                        (flash ? kFlashBit : 0))) {}
+
+  constexpr std::uint8_t byte() const { return byte_; }
+  constexpr int ink() const { return byte_ & 7; }
+  constexpr int paper() const { return byte_ >> 3 & 7; }
+  constexpr bool bright() const { return (byte_ & kBrightBit) != 0; }
+  constexpr bool flash() const { return (byte_ & kFlashBit) != 0; }
+
+  // The palette indices the cell shows its ink and paper in: 8 to 15 when
+  // bright. FLASH is left to the caller: its first phase shows ink as ink.
+  constexpr std::uint8_t InkColour() const {
+    return static_cast<std::uint8_t>((bright() ? 8 : 0) | ink());
+  }
+  constexpr std::uint8_t PaperColour() const {
+    return static_cast<std::uint8_t>((bright() ? 8 : 0) | paper());
+  }
+
+  friend constexpr bool operator==(Attribute, Attribute) = default;
+
+ private:
+  static constexpr std::uint8_t kBrightBit = 0x40;
+  static constexpr std::uint8_t kFlashBit = 0x80;
+
+  std::uint8_t byte_;
+};
+
+// The Spectrum's sixteen colours by index, as an attribute names them, and 8
+// for BRIGHT. Each component is 0x00 or 0xC0, or 0x00 or 0xFF when bright.
+inline constexpr std::size_t kSpectrumColours = 16;
+constexpr std::array<Rgb, kSpectrumColours> SpectrumPalette() {
+  std::array<Rgb, kSpectrumColours> palette{};
+  for (std::size_t index = 0; index < kSpectrumColours; ++index) {
+    const std::uint8_t level = index >= 8 ? 0xFF : 0xC0;
+    palette[index] = Rgb{static_cast<std::uint8_t>(index & 2 ? level : 0),
+                         static_cast<std::uint8_t>(index & 4 ? level : 0),
+                         static_cast<std::uint8_t>(index & 1 ? level : 0)};
+  }
+  return palette;
+}
+
+}  // namespace morvane::spectrum

@@ -1,0 +1,49 @@
+#include "spectrum/screen_picture.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "spectrum/attribute.hpp"
+
+namespace morvane::spectrum {
+namespace {
+
+constexpr std::string_view kPlus3DosSignature = "PLUS3DOS\x1A";
+
+}  // namespace
+
+std::optional<ScreenPicture> DecodeScreenFile(
+    std::span<const std::uint8_t> file) {
+  std::span<const std::uint8_t> screen;
+  if (file.size() == kDisplayFileSize || file.size() == kFullScreenSize) {
+    screen = file;
+  } else if (file.size() == kPlus3DosScreenSize &&
+             std::equal(kPlus3DosSignature.begin(), kPlus3DosSignature.end(),
+                        file.begin())) {
+    screen = file.subspan(kPlus3DosHeaderSize);
+  } else {
+    return std::nullopt;
+  }
+
+  ScreenPicture picture;
+  for (std::size_t y = 0; y < kScreenHeight; ++y) {
+    const std::size_t line = ScreenLineOffset(y);
+    for (std::size_t column = 0; column < kLineBytes; ++column) {
+      const Attribute attribute(
+          screen.size() == kDisplayFileSize
+              ? kPlainAttribute
+              : screen[kDisplayFileSize + (y / kCellSize) * kCellColumns +
+                       column]);
+      const std::uint8_t ink = attribute.InkColour();
+      const std::uint8_t paper = attribute.PaperColour();
+      const std::uint8_t bits = screen[line + column];
+      for (std::size_t bit = 0; bit < 8; ++bit) {
+        picture[y * kScreenWidth + column * 8 + bit] =
+            (bits >> (7 - bit)) & 1 ? ink : paper;
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace morvane::spectrum
