@@ -184,7 +184,7 @@ void StopUntilContinued() {
   suspend_pending.store(false);
 }
 
-WaitResult WaitForInputOrSignal(int fd) {
+WaitResult WaitForInputOrSignal(int fd, int timeout_milliseconds) {
   // Block the handled signals while the flags are looked at; ppoll unblocks
   // them atomically as it starts to wait.
   const sigset_t handled = HandledSignals();
@@ -201,8 +201,14 @@ WaitResult WaitForInputOrSignal(int fd) {
   if (exit_signal.load() == 0 && !resize_pending.load() &&
       !suspend_pending.load()) {
     pollfd poll_fd{fd, POLLIN, 0};
-    const int ready = ppoll(&poll_fd, 1, nullptr, &during_wait);
-    if (ready > 0) {
+    const timespec timeout{timeout_milliseconds / 1000,
+                           (timeout_milliseconds % 1000) * 1000000L};
+    const int ready =
+        ppoll(&poll_fd, 1, timeout_milliseconds >= 0 ? &timeout : nullptr,
+              &during_wait);
+    if (ready == 0) {
+      result = WaitResult::kTimeout;
+    } else if (ready > 0) {
       // A hung-up terminal also reports input; it must not be read forever.
       result = (poll_fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0
                    ? WaitResult::kHangUp

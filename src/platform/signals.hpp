@@ -51,12 +51,13 @@ bool SuspendPending();
 // Stops the process as Ctrl+Z would have, and returns once it is continued.
 void StopUntilContinued();
 
-enum class WaitResult { kInput, kSignal, kHangUp };
+enum class WaitResult { kInput, kSignal, kHangUp, kTimeout };
 
 // Blocks until `fd` has input (kInput), one of the handled signals arrives
-// (kSignal) or the device is gone (kHangUp). A signal that arrived before the
-// call also gives kSignal at once: there is no window between looking at the
-// flags and blocking in which a signal could be lost.
-WaitResult WaitForInputOrSignal(int fd);
+// (kSignal), the device is gone (kHangUp) or, when `timeout_milliseconds` is
+// not negative, that time has passed (kTimeout). A signal that arrived before
+// the call also gives kSignal at once: there is no window between looking at
+// the flags and blocking in which a signal could be lost.
+WaitResult WaitForInputOrSignal(int fd, int timeout_milliseconds = -1);
 
 }  // namespace morvane::platform

@@ -20,6 +20,7 @@
 
 #include "platform/crash_restore.hpp"
 #include "platform/signals.hpp"
+#include "platform/terminal_keys.hpp"
 #include "text/ascii_fallback.hpp"
 #include "text/console.hpp"
 #include "text/cp437.hpp"
@@ -32,174 +33,12 @@
 // function-like macros (erase, move, clear), which would break other headers.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
 
 namespace morvane::platform {
 namespace {
 
 constexpr int kLayoutColumns = 80;
-constexpr int kEscDelayMilliseconds = 25;
-constexpr char32_t kEsc = 0x1B;
-
-// Key codes of our own for sequences that ncurses has no name for. They lie
-// far above the codes ncurses gives to the terminal's extended keys.
-constexpr int kKeypadPlus = 0x6000;
-constexpr int kKeypadMinus = 0x6001;
-constexpr int kKeypadStar = 0x6002;
-constexpr int kKeypadSlash = 0x6003;
-
-// Sequences ncurses may not know for the terminal in use: terminals differ in
-// whether they honour the keypad mode that ncurses asks for, so both forms of
-// each key are bound.
-struct ExtraSequence {
-  const char* sequence;
-  int curses_key;
-};
-constexpr ExtraSequence kExtraSequences[] = {
-    // Cursor keys, normal and application mode.
-    {"\x1B[A", KEY_UP},
-    {"\x1BOA", KEY_UP},
-    {"\x1B[B", KEY_DOWN},
-    {"\x1BOB", KEY_DOWN},
-    {"\x1B[C", KEY_RIGHT},
-    {"\x1BOC", KEY_RIGHT},
-    {"\x1B[D", KEY_LEFT},
-    {"\x1BOD", KEY_LEFT},
-    // Home and End: xterm's two modes, the VT220 forms (tmux, screen, the
-    // Linux console) and rxvt's.
-    {"\x1B[H", KEY_HOME},
-    {"\x1BOH", KEY_HOME},
-    {"\x1B[1~", KEY_HOME},
-    {"\x1B[7~", KEY_HOME},
-    {"\x1B[F", KEY_END},
-    {"\x1BOF", KEY_END},
-    {"\x1B[4~", KEY_END},
-    {"\x1B[8~", KEY_END},
-    // The editing block.
-    {"\x1B[2~", KEY_IC},
-    {"\x1B[3~", KEY_DC},
-    {"\x1B[5~", KEY_PPAGE},
-    {"\x1B[6~", KEY_NPAGE},
-    // The keypad's centre key, which has no code of its own here.
-    {"\x1B[E", KEY_B2},
-    {"\x1BOE", KEY_B2},
-    // The numeric keypad in application mode.
-    {"\x1BOM", KEY_ENTER},
-    {"\x1BOk", kKeypadPlus},
-    {"\x1BOm", kKeypadMinus},
-    {"\x1BOj", kKeypadStar},
-    {"\x1BOo", kKeypadSlash},
-    // Its digit keys in application mode, as the cursor keys printed on them
-    // (the PC keypad without Num Lock); tmux's description has none of them.
-    {"\x1BOp", KEY_IC},
-    {"\x1BOn", KEY_DC},
-    {"\x1BOq", KEY_C1},
-    {"\x1BOr", KEY_DOWN},
-    {"\x1BOs", KEY_C3},
-    {"\x1BOt", KEY_LEFT},
-    {"\x1BOu", KEY_B2},
-    {"\x1BOv", KEY_RIGHT},
-    {"\x1BOw", KEY_A1},
-    {"\x1BOx", KEY_UP},
-    {"\x1BOy", KEY_A3},
-    // F1-F4 in the VT100 and the VT220 forms.
-    {"\x1BOP", KEY_F(1)},
-    {"\x1BOQ", KEY_F(2)},
-    {"\x1BOR", KEY_F(3)},
-    {"\x1BOS", KEY_F(4)},
-    {"\x1B[11~", KEY_F(1)},
-    {"\x1B[12~", KEY_F(2)},
-    {"\x1B[13~", KEY_F(3)},
-    {"\x1B[14~", KEY_F(4)},
-    // F5-F12 in the VT220 form, and the Linux console's F1-F5.
-    {"\x1B[15~", KEY_F(5)},
-    {"\x1B[17~", KEY_F(6)},
-    {"\x1B[18~", KEY_F(7)},
-    {"\x1B[19~", KEY_F(8)},
-    {"\x1B[20~", KEY_F(9)},
-    {"\x1B[21~", KEY_F(10)},
-    {"\x1B[23~", KEY_F(11)},
-    {"\x1B[24~", KEY_F(12)},
-    {"\x1B[[A", KEY_F(1)},
-    {"\x1B[[B", KEY_F(2)},
-    {"\x1B[[C", KEY_F(3)},
-    {"\x1B[[D", KEY_F(4)},
-    {"\x1B[[E", KEY_F(5)},
-};
-
-// The one table from ncurses key codes to the PC keyboard's keys.
-struct KeyMapping {
-  int curses_key;
-  text::PcKey key;
-};
-constexpr text::PcKey Scan(std::uint8_t scan) { return {0, scan}; }
-constexpr text::PcKey Char(char character) {
-  return {static_cast<std::uint8_t>(character), 0};
-}
-constexpr KeyMapping kKeyTable[] = {
-    // The cursor block; the keypad's keys without Num Lock give the same.
-    {KEY_UP, Scan(0x48)},
-    {KEY_DOWN, Scan(0x50)},
-    {KEY_LEFT, Scan(0x4B)},
-    {KEY_RIGHT, Scan(0x4D)},
-    {KEY_HOME, Scan(0x47)},
-    {KEY_A1, Scan(0x47)},
-    {KEY_FIND, Scan(0x47)},
-    {KEY_END, Scan(0x4F)},
-    {KEY_C1, Scan(0x4F)},
-    {KEY_SELECT, Scan(0x4F)},
-    {KEY_PPAGE, Scan(0x49)},
-    {KEY_A3, Scan(0x49)},
-    {KEY_NPAGE, Scan(0x51)},
-    {KEY_C3, Scan(0x51)},
-    {KEY_B2, Scan(0x4C)},
-    {KEY_IC, Scan(0x52)},
-    {KEY_DC, Scan(0x53)},
-    // Function keys.
-    {KEY_F(1), Scan(0x3B)},
-    {KEY_F(2), Scan(0x3C)},
-    {KEY_F(3), Scan(0x3D)},
-    {KEY_F(4), Scan(0x3E)},
-    {KEY_F(5), Scan(0x3F)},
-    {KEY_F(6), Scan(0x40)},
-    {KEY_F(7), Scan(0x41)},
-    {KEY_F(8), Scan(0x42)},
-    {KEY_F(9), Scan(0x43)},
-    {KEY_F(10), Scan(0x44)},
-    {KEY_F(11), Scan(0x85)},
-    {KEY_F(12), Scan(0x86)},
-    {KEY_BTAB, Scan(0x0F)},
-    // Keys that deliver a character.
-    {KEY_ENTER, Char('\r')},
-    {KEY_BACKSPACE, Char('\b')},
-    {kKeypadPlus, Char('+')},
-    {kKeypadMinus, Char('-')},
-    {kKeypadStar, Char('*')},
-    {kKeypadSlash, Char('/')},
-};
-
-// Alt with a letter gives 0 and the letter key's scan code.
-constexpr std::uint8_t kLetterScanCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,  // a-i
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,  // j-r
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // s-z
-};
-
-std::optional<text::PcKey> LookUpKey(int curses_key) {
-  for (const KeyMapping& mapping : kKeyTable) {
-    if (mapping.curses_key == curses_key) return mapping.key;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint8_t> LetterScanCode(wint_t character) {
-  if (character >= 'a' && character <= 'z') {
-    return kLetterScanCodes[character - 'a'];
-  }
-  if (character >= 'A' && character <= 'Z') {
-    return kLetterScanCodes[character - 'A'];
-  }
-  return std::nullopt;
-}
 
 // PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
 short AnsiColour(int pc_colour) {
@@ -271,6 +110,10 @@ struct TerminalSession {
   // the frame: keys are then read and dropped, as the user cannot see what
   // they would act on.
   bool notice_shown = false;
+  // Whether the terminal was last told to send the keypad's application
+  // sequences: it is told before keys are first read after a start or a
+  // suspend, whose endwin has told it the other way.
+  bool keypad_sent = false;
 
   // One colour pair per foreground and background combination, made when
   // first needed (16 x 8 combinations at most).
@@ -278,6 +121,7 @@ struct TerminalSession {
   short next_pair = 1;
 
   std::deque<text::PcKey> keys;
+  std::optional<KeyInput> input;
 
   // The area beside the 80 columns: what the terminal shows there, with the
   // size the area had when it was drawn; empty once the area was cleared.
@@ -632,6 +476,7 @@ void ApplyNewSize(TerminalSession& state) {
 void Suspend(TerminalSession& state) {
   // Leave the terminal as it was found while the shell has it.
   endwin();
+  state.keypad_sent = false;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &state.modes_at_start);
   StopUntilContinued();
   // The next update restores the program's modes and the alternate screen;
@@ -647,132 +492,17 @@ void HandleSignals(TerminalSession& state) {
   if (TakeResize()) ApplyNewSize(state);
 }
 
-// One more character of a sequence whose start has come: it may still be on
-// its way, so it is waited for, for the Esc delay at most.
-int ReadSequenceCharacter(wint_t& character) {
-  wtimeout(stdscr, kEscDelayMilliseconds);
-  const int kind = wget_wch(stdscr, &character);
-  nodelay(stdscr, TRUE);
-  return kind;
-}
-
-// Puts a character or key code read too far back, to be read next.
-void GiveBack(int kind, wint_t character) {
-  if (kind == KEY_CODE_YES) {
-    ungetch(static_cast<int>(character));
-  } else {
-    unget_wch(static_cast<wchar_t>(character));
+// The description's key capabilities: every string capability whose
+// terminfo name starts with "k", in the order terminfo lists them.
+std::vector<KeyCapability> KeyCapabilities() {
+  std::vector<KeyCapability> keys;
+  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
+    const char* name = strnames[i];
+    if (name[0] != 'k') continue;
+    if (const char* value = StringCapability(name))
+      keys.push_back({name, value});
   }
-}
-
-// Reads the rest of a control sequence ncurses did not know, after
-// "ESC [", to its final byte: parameter bytes 0x30-0x3F, then intermediate
-// bytes 0x20-0x2F, then one final byte 0x40-0x7E. A character that cannot
-// be in one ends it and is left to be read as a key of its own. Returns
-// false when nothing at all came after the "[".
-bool SkipControlSequence() {
-  bool intermediates = false;
-  for (bool first = true;; first = false) {
-    wint_t character = 0;
-    const int kind = ReadSequenceCharacter(character);
-    if (kind == ERR) return !first;
-    if (kind == OK && character >= 0x30 && character <= 0x3F &&
-        !intermediates) {
-      continue;
-    }
-    if (kind == OK && character >= 0x20 && character <= 0x2F) {
-      intermediates = true;
-      continue;
-    }
-    if (kind == OK && character >= 0x40 && character <= 0x7E) return true;
-    GiveBack(kind, character);
-    return !first;
-  }
-}
-
-// After an Esc that ncurses handed over as a character: it has already
-// waited the Esc delay, so what is here now came with the Esc. A sequence
-// that no table knows (a modified cursor key, Ctrl+Down as "ESC [ 1 ; 5 B"
-// on a terminal whose description lists none) is read whole and ignored, as
-// is a known key sent with Alt; Alt with a letter is its scan code; an Esc
-// with nothing after it is the Esc key.
-void ReadAfterEsc(TerminalSession& state) {
-  wint_t next = 0;
-  const int next_kind = wget_wch(stdscr, &next);
-  if (next_kind == KEY_CODE_YES) {
-    if (next == KEY_RESIZE) {
-      state.keys.push_back(Char('\x1B'));
-      ApplyNewSize(state);
-    }
-    return;
-  }
-  if (next_kind != OK) {
-    state.keys.push_back(Char('\x1B'));
-    return;
-  }
-  if (next == '[') {
-    if (!SkipControlSequence()) {
-      // "ESC [" alone: Esc and "[" typed in quick succession.
-      state.keys.push_back(Char('\x1B'));
-      state.keys.push_back(Char('['));
-    }
-    return;
-  }
-  if (next == 'O') {
-    // A single shift (SS3) is followed by one character, after the
-    // modifier digits of old xterms ("ESC O 5 B"); without it, this was
-    // Alt+O.
-    wint_t final_character = 0;
-    int kind = ReadSequenceCharacter(final_character);
-    while (kind == OK && final_character >= 0x30 && final_character <= 0x3F) {
-      kind = ReadSequenceCharacter(final_character);
-    }
-    if (kind == OK && final_character >= 0x40 && final_character <= 0x7E) {
-      return;
-    }
-    if (kind != ERR) GiveBack(kind, final_character);
-    state.keys.push_back(Scan(*LetterScanCode('O')));
-    return;
-  }
-  if (const auto scan = LetterScanCode(next)) {
-    state.keys.push_back(Scan(*scan));
-    return;
-  }
-  state.keys.push_back(Char('\x1B'));
-  if (next != 0 && next <= 0xFF) {
-    state.keys.push_back({static_cast<std::uint8_t>(next), 0});
-  }
-}
-
-// Decodes one input event from ncurses into `state.keys`. Returns false when
-// nothing was waiting.
-bool ReadInput(TerminalSession& state) {
-  wint_t character = 0;
-  const int kind = wget_wch(stdscr, &character);
-  if (kind == ERR) return false;
-  if (kind == KEY_CODE_YES) {
-    if (character == KEY_RESIZE) {
-      ApplyNewSize(state);
-    } else if (const auto key = LookUpKey(static_cast<int>(character))) {
-      state.keys.push_back(*key);
-    }
-    return true;
-  }
-  if (character == kEsc) {
-    ReadAfterEsc(state);
-    return true;
-  }
-  // The keyboard protocol has bytes only; NUL carries no key.
-  if (character != 0 && character <= 0xFF) {
-    state.keys.push_back({static_cast<std::uint8_t>(character), 0});
-  }
-  return true;
-}
-
-void DefineExtraSequences() {
-  for (const ExtraSequence& extra : kExtraSequences) {
-    define_key(extra.sequence, extra.curses_key);
-  }
+  return keys;
 }
 
 }  // namespace
@@ -818,12 +548,10 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   cbreak();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
+  // Keypad mode: the terminal sends the keypad's application sequences.
+  // The keys are read from standard input and decoded here, not by ncurses.
   keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(kEscDelayMilliseconds);
   curs_set(0);
-  DefineExtraSequences();
 
   // Until a screen has once been ended and resumed, ncurses takes it for one
   // that low-level terminfo code drives and flushes its output after every
@@ -835,6 +563,8 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   doupdate();
 
   session.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  session.input.emplace(STDIN_FILENO, DescriptionBindings(KeyCapabilities()),
+                        session.utf8);
   // The Linux console's fonts have the half blocks but no braille.
   const char* term = std::getenv("TERM");
   if (!session.utf8) {
@@ -882,9 +612,13 @@ bool Terminal::Utf8() const { return state_->session.utf8; }
 bool Terminal::KeyReady() {
   TerminalSession& state = state_->session;
   if (state.closed) return false;
-  while (state.keys.empty() && ReadInput(state)) {
-    if (state.notice_shown) state.keys.clear();
+  if (!state.keypad_sent) {
+    keypad(stdscr, TRUE);
+    doupdate();
+    state.keypad_sent = true;
   }
+  state.input->Read();
+  while (const auto key = state.input->NextKey()) state.keys.push_back(*key);
   if (state.notice_shown) state.keys.clear();
   return !state.keys.empty();
 }
@@ -898,11 +632,14 @@ text::PcKey Terminal::WaitForKey() {
       state_->session.keys.pop_front();
       return key;
     }
-    if (state_->session.idle_hook) {
+    // A sequence begun waits only for the rest of its key delay; the idle
+    // work waits until it is decoded.
+    const int held = state_->session.input->MillisecondsLeft();
+    if (held < 0 && state_->session.idle_hook) {
       state_->session.idle_hook();
       if (KeyReady()) continue;
     }
-    if (WaitForInputOrSignal(STDIN_FILENO) == WaitResult::kHangUp) {
+    if (WaitForInputOrSignal(STDIN_FILENO, held) == WaitResult::kHangUp) {
       // The terminal is gone; nobody is left to press a key.
       throw ExitRequested(SIGHUP);
     }
@@ -915,13 +652,13 @@ void Terminal::Present(const text::TextScreen& screen) {
   if (TakeSuspend()) Suspend(state);
   if (TakeResize()) ApplyNewSize(state);
   const int rows = std::min(screen.Rows(), state.layout_rows);
-  const int columns = std::min(screen.Columns(), kLayoutColumns);
+  const int layout_columns = std::min(screen.Columns(), kLayoutColumns);
   // Rows of the screen presented last that have not changed since hold what
   // the frame holds; any other screen is compared whole.
   const bool same_screen = screen.Generation() == state.last_presented;
   for (int row = 1; row <= rows; ++row) {
     if (same_screen && !screen.RowChanged(row)) continue;
-    for (int column = 1; column <= columns; ++column) {
+    for (int column = 1; column <= layout_columns; ++column) {
       const std::size_t index =
           static_cast<std::size_t>(row - 1) * kLayoutColumns + column - 1;
       if (const text::Cell& cell = screen.At(column, row);

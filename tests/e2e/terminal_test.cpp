@@ -341,14 +341,18 @@ TEST(TerminalKeys, UnlistedSequencesAreIgnoredWhole) {
           << session.RowText(22);
       count = std::max(count, CountShown(session));
     }
-    // Esc alone, Alt+O and "ESC [" typed quickly still arrive as keys.
+    // Esc alone and Alt+O still arrive as keys; "ESC [" with nothing after
+    // it within the key delay is Alt+[, which has no code (it was taken for
+    // Esc and "[", and so opened the quit question).
     session.Send("\x1B");
     EXPECT_TRUE(session.WaitForText(KeyText(0x1B, ++count)));
     session.Send("\x1BO");
     EXPECT_TRUE(session.WaitForText(KeyText(0x1800, ++count)));
     session.Send("\x1B[");
-    count += 2;
-    EXPECT_TRUE(session.WaitForText(KeyText('[', count)));
+    ASSERT_TRUE(session.WaitQuiet());
+    session.Send("b");
+    EXPECT_TRUE(session.WaitForText(KeyText('b', ++count)))
+        << session.RowText(22);
   }
 }
 

@@ -71,6 +71,39 @@ TEST(TerminalTypes, UnlistedKeysNeverActAsEsc) {
   }
 }
 
+// Alt+[ (ESC and "[" and then nothing within the key delay) opened the quit
+// question, and answered No in it, under every terminal type: it is a key
+// with no code, ignored in both.
+TEST(TerminalTypes, AltBracketIsNoEsc) {
+  for (const char* term : {"xterm-256color", "xterm", "screen", "tmux-256color",
+                           "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.Write("A.BMP", MakeSampleBitmap(1));
+    PtyOptions options = ProgramIn(dir.path());
+    options.env.emplace_back("TERM", term);
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    const std::string list = session.ScreenText();
+    session.Send("\x1B[");
+    ASSERT_TRUE(session.WaitQuiet());
+    EXPECT_EQ(session.ScreenText(), list);
+    // In the quit question it leaves Yes selected; Enter then quits.
+    session.Send("\x1B");
+    ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+    session.Send("\x1B[D");  // Left
+    ASSERT_TRUE(session.WaitQuiet());
+    session.Send("\x1B[");
+    ASSERT_TRUE(session.WaitQuiet());
+    EXPECT_THAT(session.ScreenText(),
+                HasSubstr("Do you want to quit this program ?"));
+    session.Send(kKeyEnter);
+    const auto exit = session.WaitExit();
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->Status(), 0);
+  }
+}
+
 // At 70 columns the user sees only the notice: End and Enter must not
 // convert a file nobody can see, and the resize shows the list as it was.
 TEST(TerminalTypes, KeysDoNothingWhileTheTerminalIsTooSmall) {

@@ -160,6 +160,16 @@ TEST_F(SignalsTest, WaitReturnsInputWhenTheDeviceHasInput) {
   EXPECT_EQ(WaitForInputOrSignal(pipe.read_end()), WaitResult::kInput);
 }
 
+// The key decoder's delay: a wait for the rest of a sequence ends by itself
+// when nothing comes, and at once when something has.
+TEST_F(SignalsTest, AWaitWithATimeoutEndsWhenItRunsOut) {
+  Pipe pipe;
+  EXPECT_EQ(WaitForInputOrSignal(pipe.read_end(), 5), WaitResult::kTimeout);
+  EXPECT_EQ(WaitForInputOrSignal(pipe.read_end(), 0), WaitResult::kTimeout);
+  pipe.Write("x");
+  EXPECT_EQ(WaitForInputOrSignal(pipe.read_end(), 5000), WaitResult::kInput);
+}
+
 TEST_F(SignalsTest, WaitReportsAHungUpDevice) {
   // A terminal that is gone stays "readable"; reading it again and again
   // would spin, so the wait tells it apart.
