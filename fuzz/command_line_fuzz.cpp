@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   args.push_back(source.string());
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunCommandLine(args, out, err);
+  const int status = RunCommandLine(ParseArguments(args), out, err);
 
   SourceImage image;
   const bool accepted = PrepareSource(input, image).Accepted();

@@ -7,11 +7,7 @@
 namespace morvane::app {
 
 ChosenFile::ChosenFile(std::string path) : path_(std::move(path)) {
-  const std::size_t slash = path_.rfind('/');
-  name_start_ = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path_.rfind('.');
-  ext_start_ =
-      dot == std::string::npos || dot < name_start_ ? path_.size() : dot;
+  platform::SplitPath(path_, dir_, name_, ext_);
 }
 
 ChosenFile ChosenFile::InCurrentDirectory(std::string name) {
@@ -22,20 +18,11 @@ ChosenFile ChosenFile::InCurrentDirectory(std::string name) {
   return file;
 }
 
-std::string_view ChosenFile::Dir() const {
-  return std::string_view(path_).substr(0, name_start_);
-}
-
-std::string_view ChosenFile::Name() const {
-  return std::string_view(path_).substr(name_start_, ext_start_ - name_start_);
-}
-
-std::string_view ChosenFile::Ext() const {
-  return std::string_view(path_).substr(ext_start_);
-}
-
 std::string ChosenFile::Beside(std::string_view extension) const {
-  std::string path(path_, 0, ext_start_);
+  std::string path;
+  path.reserve(dir_.size() + name_.size() + extension.size());
+  path += dir_;
+  path += name_;
   path += extension;
   return path;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace morvane::app {
 
 // A source file to convert. The path is kept as it was given, and opened as
-// it is; it is split once, at its last "/" and the last "." after it, into
-// the parts the messages and the new files' names are made of.
+// it is; SplitPath splits it once into the parts the messages and the new
+// files' names are made of.
 //
 // A file chosen in the list is named relative to the current directory, the
 // one the list shows, so that every file the list can show can be opened
@@ -24,11 +23,11 @@ class ChosenFile {
   // The source, as it is opened.
   const std::string& Path() const { return path_; }
   // Through the last "/", or empty.
-  std::string_view Dir() const;
+  std::string_view Dir() const { return dir_; }
   // The base name, without the extension.
-  std::string_view Name() const;
+  std::string_view Name() const { return name_; }
   // From the last "." of the name on, with the dot; empty without one.
-  std::string_view Ext() const;
+  std::string_view Ext() const { return ext_; }
 
   // The file beside the source with the same base name and `extension`:
   // "d/LOGO.BMP" and ".scr" give "d/LOGO.scr".
@@ -41,8 +40,9 @@ class ChosenFile {
 
  private:
   std::string path_;
-  std::size_t name_start_ = 0;
-  std::size_t ext_start_ = 0;
+  std::string dir_;
+  std::string name_;
+  std::string ext_;
   // For a file chosen in the list: the current directory with a "/".
   std::string reported_dir_;
 };

@@ -2,13 +2,10 @@
 
 #include <string_view>
 
-#include "app/chosen_file.hpp"
 #include "app/png_conversion.hpp"
-#include "platform/same_file.hpp"
-#include "platform/signals.hpp"
+#include "spectrum/screen_geometry.hpp"
 #include "spectrum/tape_image.hpp"
 #include "text/display_text.hpp"
-#include "text/io_status.hpp"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
@@ -22,72 +19,6 @@ using Action = ProgramArguments::Action;
 // Names from the command line or the file system are printed so that none of
 // their bytes can act on a terminal.
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
-
-// The lines on standard output, none but a rejected file's when quiet.
-class StreamReport final : public ConversionReport {
- public:
-  StreamReport(const ChosenFile& file, bool quiet, std::ostream& out)
-      : file_(file), quiet_(quiet), out_(out) {}
-
-  void Started() override {
-    if (!quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
-  }
-  void Rejected(std::int64_t record_count) override {
-    // Without its "File : " line a quiet run could not tell which file.
-    if (quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
-    out_ << kRejectedText << '\n' << record_count << '\n';
-  }
-  void Converting() override {
-    if (!quiet_) out_ << kConvertingText << '\n';
-  }
-  void Saving(std::string_view extension) override {
-    if (!quiet_) {
-      out_ << kSavingLabel << Shown(file_.Beside(extension)) << '\n';
-    }
-  }
-  void Completed() override {
-    if (!quiet_) out_ << kCompletedText << '\n';
-  }
-
- private:
-  const ChosenFile& file_;
-  bool quiet_;
-  std::ostream& out_;
-};
-
-enum class Outcome { kConverted, kRejected, kFailed };
-
-// A new file that would be the source itself would destroy it.
-bool WouldReplaceItself(const std::string& path, const std::string& new_path) {
-  return new_path == path || platform::IsSameFile(path, new_path);
-}
-
-Outcome ConvertOneFile(const std::string& path, const ProgramArguments& args,
-                       std::ostream& out, std::ostream& err) {
-  const ChosenFile file(path);
-  if (WouldReplaceItself(path, file.Beside(kScreenExtension))) {
-    ReportProblem(out, err, path,
-                  "refused: its screen file would be the file itself");
-    return Outcome::kFailed;
-  }
-  if (args.conversion.tap &&
-      WouldReplaceItself(path, file.Beside(kTapeExtension))) {
-    ReportProblem(out, err, path,
-                  "refused: its tape file would be the file itself");
-    return Outcome::kFailed;
-  }
-
-  text::IoStatus io;
-  StreamReport report(file, args.quiet, out);
-  try {
-    return ConvertFile(file, args.conversion, io, report) ? Outcome::kConverted
-                                                          : Outcome::kRejected;
-  } catch (const text::FatalError& error) {
-    ReportProblem(out, err, error.path().empty() ? path : error.path(),
-                  error.message());
-    return Outcome::kFailed;
-  }
-}
 
 // The errors of old, with a pointer to the help.
 std::string UsageErrorWithHint(std::string_view message) {
@@ -260,13 +191,11 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
   return result;
 }
 
-int RunCommandLine(std::span<const std::string> args, std::ostream& out,
+int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
                    std::ostream& err) {
-  const ProgramArguments parsed = ParseArguments(args);
-  int status = kExitConverted;
-  switch (parsed.action) {
+  switch (arguments.action) {
     case Action::kUsageError:
-      err << parsed.usage_error;
+      err << arguments.usage_error;
       return kExitUsage;
     case Action::kInteractive:
       // The interactive program is main's to start; here a FILE is needed.
@@ -279,33 +208,13 @@ int RunCommandLine(std::span<const std::string> args, std::ostream& out,
       out << "morvane " MORVANE_VERSION "\n";
       break;
     case Action::kToPng:
-      status = RunToPng(parsed.files, out, err, parsed.quiet);
-      break;
+      return RunToPng(arguments.files, out, err, arguments.quiet);
     case Action::kConvert:
-      for (const std::string& path : parsed.files) {
-        platform::ThrowIfExitRequested();
-        if (ConvertOneFile(path, parsed, out, err) != Outcome::kConverted) {
-          status = kExitNotAllConverted;
-        }
-      }
-      break;
+      return ConvertOnStreams(arguments.files,
+                              BitmapToScreen(arguments.conversion),
+                              arguments.quiet, out, err);
   }
-  return StatusAfterOutput(out, err, status);
-}
-
-void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
-                   std::string_view message) {
-  // Keep the order of the lines when both streams go to one terminal.
-  out.flush();
-  err << "morvane: " << text::ShowableText(path) << ": " << message << '\n';
-  err.flush();
-}
-
-int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {
-  out.flush();
-  if (out) return status;
-  err << "morvane: standard output: write error\n";
-  return kExitNotAllConverted;
+  return StatusAfterOutput(out, err, kExitConverted);
 }
 
 }  // namespace morvane::app

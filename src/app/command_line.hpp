@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "app/file_conversion.hpp"
+#include "app/stream_report.hpp"
 
 namespace morvane::app {
-
-// Exit statuses of the command-line conversion.
-inline constexpr int kExitConverted = 0;
-inline constexpr int kExitNotAllConverted = 1;
-inline constexpr int kExitUsage = 2;
-
-// Writes "morvane: PATH: MESSAGE" on `err`, the path made safe to show, after
-// flushing `out` so that the lines keep their order on one terminal.
-void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
-                   std::string_view message);
-
-// Flushes `out` and gives `status`, or kExitNotAllConverted with a line on
-// `err` when anything written to `out` was lost: output that never arrived is
-// a failure like any other.
-int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
 
 // The usage text that --help prints.
 std::string UsageText();
@@ -54,19 +40,19 @@ struct ProgramArguments {
 // unknown option and options that make no sense together are usage errors.
 ProgramArguments ParseArguments(std::span<const std::string> args);
 
-// The command line: `args` are the arguments after the program name. Each
-// FILE is converted on its own into NAME.scr beside it (and NAME.tap with
-// --tap) by the rules of the interactive run, its progress written to `out`
-// as plain lines and its failures to `err` as "morvane: PATH: MESSAGE"; a
-// rejected file neither pauses nor stops the run. The "File : " line shows
-// FILE as it was given and the "Saving : " lines the paths of the new files,
-// so that files from several directories can be told apart. With --to-png
-// the FILEs are screen files turned into pictures. Arguments without a FILE
-// are a usage error here: main starts the interactive program for them.
-// Returns 0 when every FILE was converted and --help or --version were
-// written, 1 when any FILE was rejected, refused or failed or standard
-// output could not be written, 2 for a usage error.
-int RunCommandLine(std::span<const std::string> args, std::ostream& out,
+// The command line, with the arguments parsed: each FILE is converted on its
+// own into NAME.scr beside it (and NAME.tap with --tap) by the rules of the
+// interactive run, its progress written to `out` as plain lines and its
+// failures to `err` as "morvane: PATH: MESSAGE"; a rejected file neither
+// pauses nor stops the run. The "File : " line shows FILE as it was given
+// and the "Saving : " lines the paths of the new files, so that files from
+// several directories can be told apart. With --to-png the FILEs are screen
+// files turned into pictures. Arguments without a FILE are a usage error
+// here: main starts the interactive program for them. Returns 0 when every
+// FILE was converted and --help or --version were written, 1 when any FILE
+// was rejected, refused or failed or standard output could not be written,
+// 2 for a usage error.
+int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
                    std::ostream& err);
 
 }  // namespace morvane::app

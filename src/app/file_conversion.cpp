@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <vector>
 
 #include "platform/signals.hpp"
+#include "spectrum/bitmap_source.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "spectrum/screen_geometry.hpp"
 #include "spectrum/tape_image.hpp"
 #include "text/display_text.hpp"
 #include "text/pc_colours.hpp"
@@ -14,25 +15,19 @@
 namespace morvane::app {
 namespace {
 
-using spectrum::BuildTapeImage;
-using spectrum::ConvertScreen;
 using spectrum::kDisplayFileSize;
 using spectrum::kFullScreenSize;
-using spectrum::kLongestAcceptedSource;
-using spectrum::kPlainAttribute;
-using spectrum::kSourceImageSize;
-using spectrum::PrepareSource;
-using spectrum::ScreenImage;
-using spectrum::SourceCheck;
-using spectrum::SourceImage;
-using spectrum::TapeNameFor;
+using spectrum::SourceRecordCount;
 
-// One file written beside the source.
-struct NewFile {
-  std::string_view extension;
-  std::span<const std::uint8_t> contents;
-  std::unique_ptr<platform::RecordFile> file;
-};
+// A reason as the window shows it: a sentence.
+std::string AsSentence(std::string_view reason) {
+  std::string sentence(reason);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+  }
+  sentence += '.';
+  return sentence;
+}
 
 // The message window's report.
 class WindowReport final : public ConversionReport {
@@ -46,20 +41,29 @@ class WindowReport final : public ConversionReport {
     console_.SetTextWindow(1, bottom - 4, 80, bottom);
     console_.ClearWindow();
     WriteNameLine(kFileLabel, file_.Name(), file_.Ext());
+    started_ = true;
   }
-  void Rejected(std::int64_t record_count) override {
+  void Rejected(const Rejection& rejection) override {
+    if (!started_) Started();
     console_.SetForeground(text::kLightRed);
-    WriteLine(kRejectedText);
-    console_.SetForeground(text::kLightGrey);
-    console_.WriteNumber(record_count);
-    console_.WriteLineEnd();
-    text::CheckIo(console_.Io());
+    if (rejection.record_count) {
+      WriteLine(kRejectedText);
+      console_.SetForeground(text::kLightGrey);
+      console_.WriteNumber(*rejection.record_count);
+      console_.WriteLineEnd();
+      text::CheckIo(console_.Io());
+    } else {
+      WriteLine(text::ShowableText(AsSentence(rejection.reason)));
+      console_.SetForeground(text::kLightGrey);
+    }
     WriteLine("Press any key.");
     ui::WaitKey(console_);
   }
   void Converting() override { WriteLine(kConvertingText); }
-  void Saving(std::string_view extension) override {
-    WriteNameLine(kSavingLabel, file_.Name(), extension);
+  void Saving(std::span<const Output> outputs) override {
+    for (const Output& output : outputs) {
+      WriteNameLine(kSavingLabel, file_.Name(), output.extension);
+    }
   }
   void Completed() override { WriteLine(kCompletedText); }
 
@@ -83,90 +87,62 @@ class WindowReport final : public ConversionReport {
   text::Console& console_;
   std::size_t screen_rows_;
   const ChosenFile& file_;
+  bool started_ = false;
 };
 
 }  // namespace
 
-SourceCheck ReadSourceFile(platform::RecordFile& source, SourceImage& image) {
-  source.OpenRecordFile(kSourceImageSize);
-  // While an error is pending the count is 0, so a failed open rejects.
-  const std::int64_t record_count = source.RecordCount();
-  SourceCheck check;
-  if (record_count == 1) {
-    // Header offsets may point past byte 6206, so everything an accepted
-    // source can hold is read.
-    std::array<std::uint8_t, kLongestAcceptedSource> bytes;
-    const std::size_t read = source.ReadWhole(bytes);
-    // Judged by the bytes actually read: a file that shrank since its
-    // length was taken is rejected with the count of what it holds.
-    check = PrepareSource(std::span(bytes).first(read), image);
-  } else {
-    check.record_count = record_count;
+std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
+  std::vector<Output> outputs;
+  outputs.push_back({std::string(kScreenExtension), "screen file", {}});
+  if (options_.tap) {
+    outputs.push_back({std::string(kTapeExtension), "tape file", {}});
   }
-  source.CloseRecordFile();
-  return check;
+  return outputs;
 }
 
-bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
-                 text::IoStatus& io, ConversionReport& report) {
-  report.Started();
+std::size_t BitmapToScreen::MostBytesRead() const {
+  // Header offsets may point past byte 6206, so everything an accepted
+  // source can hold is read.
+  return spectrum::kLongestAcceptedSource;
+}
 
-  SourceImage source_image;
-  {
-    platform::RecordFile source(io);
-    source.AssignFileName(file.Path());
-    const SourceCheck check = ReadSourceFile(source, source_image);
-    text::CheckIo(io);
-    if (!check.Accepted()) {
-      report.Rejected(check.record_count);
-      return false;
-    }
+bool BitmapToScreen::LengthCanBeAccepted(std::uint64_t length) const {
+  return SourceRecordCount(length) == 1;
+}
+
+std::optional<Rejection> BitmapToScreen::Make(
+    const ChosenFile& source, std::uint64_t length,
+    std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
+  if (!LengthCanBeAccepted(length)) {
+    return Rejection{SourceRecordCount(length), {}};
   }
+  // Judged by the bytes actually read: a file that shrank since its length
+  // was taken is rejected with the count of what it holds.
+  spectrum::SourceImage source_image;
+  const spectrum::SourceCheck check =
+      spectrum::PrepareSource(bytes, source_image);
+  if (!check.Accepted()) return Rejection{check.record_count, {}};
 
   // The screen with its attributes; the .scr takes its first 6144 bytes
   // unless attributes were asked for, the tape always takes all of it.
   std::array<std::uint8_t, kFullScreenSize> full_screen;
-  ScreenImage screen_image;
-  ConvertScreen(source_image, screen_image);
+  spectrum::ScreenImage screen_image;
+  spectrum::ConvertScreen(source_image, screen_image);
   std::copy(screen_image.begin(), screen_image.end(), full_screen.begin());
   std::fill(full_screen.begin() + kDisplayFileSize, full_screen.end(),
-            options.attributes.value_or(kPlainAttribute));
-  std::vector<NewFile> new_files;
-  new_files.push_back(
-      {kScreenExtension,
-       std::span(full_screen)
-           .first(options.attributes ? kFullScreenSize : kDisplayFileSize),
-       nullptr});
-  std::vector<std::uint8_t> tape;
-  if (options.tap) {
-    tape = BuildTapeImage(
-        options.tap_name.empty() ? TapeNameFor(file.Name()) : options.tap_name,
-        full_screen);
-    new_files.push_back({kTapeExtension, tape, nullptr});
+            options_.attributes.value_or(spectrum::kPlainAttribute));
+  const std::size_t screen_size =
+      options_.attributes ? kFullScreenSize : kDisplayFileSize;
+  outputs[0].bytes.assign(full_screen.begin(),
+                          full_screen.begin() + screen_size);
+  if (options_.tap) {
+    const std::string tape_name = options_.tap_name.empty()
+                                      ? spectrum::TapeNameFor(source.Name())
+                                      : options_.tap_name;
+    outputs[1].bytes = spectrum::BuildTapeImage(tape_name, full_screen);
   }
-
-  // Each new file goes to a temporary file that replaces the old one only
-  // when it is complete, so a failure anywhere leaves the old one as it was;
-  // all are created before the first is put in place.
-  for (NewFile& new_file : new_files) {
-    new_file.file = std::make_unique<platform::RecordFile>(io);
-    new_file.file->AssignFileName(file.Beside(new_file.extension));
-    new_file.file->CreateRecordFile(new_file.contents.size());
-  }
-  text::CheckIo(io);
-  report.Converting();
-
-  for (NewFile& new_file : new_files) {
-    report.Saving(new_file.extension);
-    new_file.file->WriteRecord(new_file.contents);
-    text::CheckIo(io);
-  }
-  // Put in place only once all are written, so that a write that fails
-  // (a full disk) leaves every old file as it was.
-  for (NewFile& new_file : new_files) new_file.file->CloseRecordFile();
-  text::CheckIo(io);
-  report.Completed();
-  return true;
+  return std::nullopt;
 }
 
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
@@ -181,7 +157,7 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
 
   WindowReport report(console, screen_rows, file);
   try {
-    ConvertFile(file, options, console.Io(), report);
+    ConvertSource(file, BitmapToScreen(options), console.Io(), report);
   } catch (const text::FatalError& error) {
     // A file chosen in the list is opened by its name alone; the report
     // names it whole, so the user can tell which file failed.

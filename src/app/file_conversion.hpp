@@ -7,24 +7,13 @@
 #include <string_view>
 
 #include "app/chosen_file.hpp"
-#include "platform/record_file.hpp"
+#include "app/conversion_pipeline.hpp"
 #include "spectrum/bitmap_source.hpp"
-#include "spectrum/screen_conversion.hpp"
 #include "text/console.hpp"
-#include "text/io_status.hpp"
 
 namespace morvane::app {
 
 // The extension of every screen file, whatever the case of the source's.
-// The texts every report of a conversion shows, in the message window and on
-// standard output alike.
-inline constexpr std::string_view kFileLabel = "File : ";
-inline constexpr std::string_view kSavingLabel = "Saving : ";
-inline constexpr std::string_view kConvertingText = "Converting";
-inline constexpr std::string_view kCompletedText = "Succesfully completed.";
-inline constexpr std::string_view kRejectedText =
-    "The source file is not 256x192 monochrome.";
-
 inline constexpr std::string_view kScreenExtension = ".scr";
 // The extension of the tape file written beside it on request.
 inline constexpr std::string_view kTapeExtension = ".tap";
@@ -43,39 +32,24 @@ struct ConversionOptions {
   std::string tap_name;
 };
 
-// How one conversion tells its stages: in the message window, or as lines on
-// standard output and error. The steps themselves are ConvertFile's.
-class ConversionReport {
+// Bitmaps into screen files: a source of 6206 to 12411 bytes that passes
+// the header check becomes NAME.scr (and NAME.tap) beside it; any other is
+// rejected with its number of whole 6206-byte records.
+class BitmapToScreen final : public SourceRule {
  public:
-  virtual ~ConversionReport() = default;
-  virtual void Started() = 0;
-  // The source failed the size test or the header check.
-  virtual void Rejected(std::int64_t record_count) = 0;
-  virtual void Converting() = 0;
-  // Before the file beside the source with `extension` is written.
-  virtual void Saving(std::string_view extension) = 0;
-  // Every file of the source is in place.
-  virtual void Completed() = 0;
+  explicit BitmapToScreen(const ConversionOptions& options)
+      : options_(options) {}
+
+  std::vector<Output> Outputs(const ChosenFile& source) const override;
+  std::size_t MostBytesRead() const override;
+  bool LengthCanBeAccepted(std::uint64_t length) const override;
+  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+                                std::span<const std::uint8_t> bytes,
+                                std::span<Output> outputs) const override;
+
+ private:
+  const ConversionOptions& options_;
 };
-
-// The source step that both reports share, so that both accept and convert
-// exactly the same files. `source` has its name assigned; it is opened for
-// reading only, its length tested, and when the length is accepted its first
-// bytes are read and checked, filling `image`. The file is closed again. A
-// failure leaves its error pending in the source's IoStatus for the caller's
-// CheckIo; the result then rejects.
-spectrum::SourceCheck ReadSourceFile(platform::RecordFile& source,
-                                     spectrum::SourceImage& image);
-
-// The steps of one conversion: reads and checks the source, and for an
-// accepted one writes the .scr (and the .tap) beside it, each through a
-// temporary file that replaces the old one only when complete. Every new
-// file is created and written before the first is put in place, so a file
-// that cannot be created or written leaves every old one as it was. True
-// when converted, false when rejected; a failed file operation throws
-// text::FatalError through CheckIo on `io`.
-bool ConvertFile(const ChosenFile& file, const ConversionOptions& options,
-                 text::IoStatus& io, ConversionReport& report);
 
 // Processes one chosen file in the message window (rows screen_rows - 4 to
 // screen_rows): shows each stage, converts an accepted source and shows

@@ -12,10 +12,10 @@
 
 namespace {
 
-int RunCommandLineFromMain(const std::vector<std::string>& args) {
+int RunCommandLineFromMain(const morvane::app::ProgramArguments& arguments) {
   morvane::platform::InstallSignalHandlers();
   try {
-    return morvane::app::RunCommandLine(args, std::cout, std::cerr);
+    return morvane::app::RunCommandLine(arguments, std::cout, std::cerr);
   } catch (const morvane::platform::ExitRequested& exit) {
     return exit.exit_status();
   } catch (const std::bad_alloc&) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     if (parsed.action == morvane::app::ProgramArguments::Action::kInteractive) {
       return morvane::app::RunInteractive(parsed.conversion);
     }
-    return RunCommandLineFromMain(args);
+    return RunCommandLineFromMain(parsed);
   } catch (const morvane::platform::ExitRequested& exit) {
     return exit.exit_status();
   } catch (...) {

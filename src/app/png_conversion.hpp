@@ -3,6 +3,9 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "app/conversion_pipeline.hpp"
 
 namespace morvane::app {
 
@@ -10,16 +13,26 @@ namespace morvane::app {
 inline constexpr std::string_view kNotAScreenFile =
     "not a screen file (6144 or 6912 bytes)";
 
-// `morvane --to-png FILE...`: each FILE is read as a screen file (6144 or
-// 6912 bytes, or 7040 with a +3 disk header) and its picture written to
-// FILE.png beside it, the whole name with ".png" appended, through a
-// temporary file renamed into place when complete. Progress goes to `out`
-// as "File : FILE", "Saving : FILE.png" and "Succesfully completed.", or
-// nothing when `quiet`; each problem to `err` as one "morvane: PATH:
-// MESSAGE" line, and the other files go on. Only regular files of a screen
-// file's length are read, so a FIFO, a device or a huge file is refused
-// without waiting or reading it. Returns 0 when every FILE was converted,
-// 1 otherwise.
+// Screen files into pictures: a screen file (6144 or 6912 bytes, or 7040
+// with a +3 disk header) becomes FILE.png beside it, the whole name with
+// ".png" appended, so that LOGO.scr.png never replaces the LOGO.png the
+// artwork came from. Only a file of a screen file's length is read.
+class ScreenToPicture final : public SourceRule {
+ public:
+  std::vector<Output> Outputs(const ChosenFile& source) const override;
+  std::size_t MostBytesRead() const override;
+  bool LengthCanBeAccepted(std::uint64_t length) const override;
+  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+                                std::span<const std::uint8_t> bytes,
+                                std::span<Output> outputs) const override;
+  bool TellsConverting() const override { return false; }
+};
+
+// `morvane --to-png FILE...`: each FILE into its picture, with the lines
+// "File : FILE", "Saving : FILE.png" and "Succesfully completed." on `out`
+// (nothing when `quiet`), each problem as one "morvane: PATH: MESSAGE" line
+// on `err`, and the other files go on. Returns 0 when every FILE was
+// converted, 1 otherwise.
 int RunToPng(std::span<const std::string> files, std::ostream& out,
              std::ostream& err, bool quiet = false);
 

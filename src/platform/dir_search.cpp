@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dir_stream.hpp"
+#include "platform/same_file.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -132,15 +133,11 @@ bool StatDirectory(int dir_fd, struct stat& st) {
                             : fstatat(dir_fd, "", &st, AT_EMPTY_PATH) == 0;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool IsRootDirectory(int dir_fd) {
   struct stat here {};
   struct stat root {};
   return StatDirectory(dir_fd, here) && stat("/", &root) == 0 &&
-         SameFile(here, root);
+         FileIdOf(here) == FileIdOf(root);
 }
 
 // Examines one entry of the open directory; false when it is gone.

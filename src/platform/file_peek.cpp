@@ -37,8 +37,7 @@ FileForm FormOf(mode_t mode) {
 
 FileIdentity IdentityOf(const struct stat& info) {
   FileIdentity identity;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.file = FileIdOf(info);
   identity.size = static_cast<std::uint64_t>(info.st_size);
   identity.modified_seconds = info.st_mtim.tv_sec;
   identity.modified_nanoseconds = info.st_mtim.tv_nsec;

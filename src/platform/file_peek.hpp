@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/same_file.hpp"
+
 namespace morvane::platform {
 
 // What a file is, for a quick look that must never wait: a regular file, or
@@ -24,8 +26,7 @@ enum class FileForm {
 // The identity of a file's content as far as its metadata tells: when all of
 // it is the same, the file has not been replaced or written since.
 struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  FileId file;
   std::uint64_t size = 0;
   std::int64_t modified_seconds = 0;
   std::int64_t modified_nanoseconds = 0;

@@ -2,24 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "platform/new_file.hpp"
 #include "text/io_status.hpp"
 
 namespace morvane::platform {
 
-// A binary file of fixed-size records. Every failure leaves an error pending
-// in the IoStatus, and while one is pending every operation but
-// AssignFileName does nothing (RecordCount gives 0).
+// A binary file of fixed-size records, as the file services have always
+// offered it. Every failure leaves an error pending in the IoStatus, and
+// while one is pending every operation but AssignFileName does nothing
+// (RecordCount gives 0).
 //
-// An opened file is read only. A created file is written to a temporary file
-// in the target's directory and renamed over the target only when
-// CloseRecordFile completes; an existing regular file at the target keeps its
-// permissions and owner (a link or other special file is replaced, never
-// written through, and passes nothing on), and on any failure, or when the
-// object is destroyed before, the temporary file is removed and the target
-// stays as it was.
+// An opened file is read only. A created file is a NewFile: it replaces the
+// target only when CloseRecordFile completes, and on any failure, or when the
+// object is destroyed before, the target stays as it was.
 class RecordFile {
  public:
   explicit RecordFile(text::IoStatus& io);
@@ -46,7 +45,7 @@ class RecordFile {
   // With an error pending it only lets the file go (a created file's
   // temporary file is removed), so nothing outlives a failed conversion.
   void CloseRecordFile();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return Descriptor() >= 0; }
 
  private:
   // Record an error for this file and give the file up (a temporary file is
@@ -54,13 +53,16 @@ class RecordFile {
   void Fail(int errno_value);
   void FailWith(std::uint16_t code);
   void Discard();
+  // The open descriptor: the opened file's, or the created file's.
+  int Descriptor() const;
 
   text::IoStatus& io_;
   std::string path_;
-  std::string temporary_path_;
   std::size_t record_size_ = 0;
+  // An opened file.
   int fd_ = -1;
-  bool writing_ = false;
+  // A created file.
+  std::optional<NewFile> created_;
 };
 
 }  // namespace morvane::platform

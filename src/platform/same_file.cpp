@@ -4,13 +4,20 @@
 
 namespace morvane::platform {
 
+FileId FileIdOf(const struct ::stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<FileId> ExamineFileId(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdOf(info);
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) {
-    return false;
-  }
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const std::optional<FileId> first = ExamineFileId(a);
+  return first && *first == ExamineFileId(b);
 }
 
 }  // namespace morvane::platform

@@ -1,12 +1,39 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+
+struct stat;
 
 namespace morvane::platform {
 
-// True when both paths name one existing file (the same device and inode),
-// for example through a link or a case-insensitive file system. False when
-// either cannot be examined.
+// Which file a name leads to: its device and inode. Two names with the same
+// FileId are one file, through a link or a case-insensitive file system.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool operator==(const FileId&) const = default;
+};
+
+// The file that `info` describes.
+FileId FileIdOf(const struct ::stat& info);
+
+// The file at `path`, links followed; nullopt when it cannot be examined.
+std::optional<FileId> ExamineFileId(const std::string& path);
+
+// True when both paths name one existing file. False when either cannot be
+// examined.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 }  // namespace morvane::platform
+
+template <>
+struct std::hash<morvane::platform::FileId> {
+  std::size_t operator()(const morvane::platform::FileId& id) const noexcept {
+    return std::hash<std::uint64_t>()(id.inode) ^
+           (std::hash<std::uint64_t>()(id.device) << 1);
+  }
+};

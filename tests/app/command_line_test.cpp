@@ -45,7 +45,7 @@ struct Result {
 
 Result RunInProcess(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int status = RunCommandLine(args, out, err);
+  const int status = RunCommandLine(ParseArguments(args), out, err);
   return {status, out.str(), err.str()};
 }
 

@@ -112,7 +112,7 @@ class RunToPngTest : public ::testing::Test {
     if (attributes) args.push_back("--attributes");
     args.push_back(bitmap);
     std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine(args, out, err), 0) << err.str();
+    EXPECT_EQ(RunCommandLine(ParseArguments(args), out, err), 0) << err.str();
     return dir_.Join(name + ".scr");
   }
 

@@ -120,7 +120,7 @@ TEST(RealBitmaps, ToolsBitmapsConvertPixelForPixel) {
 
     std::ostringstream log, errors;
     const std::vector<std::string> args = {"--quiet", out};
-    ASSERT_EQ(RunCommandLine(args, log, errors), 0)
+    ASSERT_EQ(RunCommandLine(ParseArguments(args), log, errors), 0)
         << c.what << ": " << log.str() << errors.str();
     const std::string screen_file = ReadFile(dir.Join("out.scr"));
     ASSERT_EQ(screen_file.size(), kDisplayFileSize) << c.what;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/chosen_file.hpp"
+#include "text/io_status.hpp"
+
+namespace morvane::app {
+
+// The texts every report of a conversion shows, in the message window and on
+// standard output alike.
+inline constexpr std::string_view kFileLabel = "File : ";
+inline constexpr std::string_view kSavingLabel = "Saving : ";
+inline constexpr std::string_view kConvertingText = "Converting";
+inline constexpr std::string_view kCompletedText = "Succesfully completed.";
+inline constexpr std::string_view kRejectedText =
+    "The source file is not 256x192 monochrome.";
+
+// One file a conversion makes beside its source.
+struct Output {
+  // Takes the place of the source's extension: ".scr" makes "d/LOGO.scr" of
+  // "d/LOGO.BMP".
+  std::string extension;
+  // What the reports call it: "screen file", "tape file".
+  std::string_view what;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Why a source gets no outputs.
+struct Rejection {
+  // For a source that fails the size test or the header check: its number of
+  // whole 6206-byte records, told under kRejectedText.
+  std::optional<std::int64_t> record_count;
+  // Otherwise the reason, a line that reads after "PATH: ".
+  std::string reason;
+};
+
+// How one kind of conversion reads its sources and what it makes of them;
+// the pipeline does everything else.
+class SourceRule {
+ public:
+  virtual ~SourceRule() = default;
+
+  // The files `source` will get, in the order they are reported, with their
+  // names and no bytes yet: known before the source is read.
+  virtual std::vector<Output> Outputs(const ChosenFile& source) const = 0;
+  // At most this much of a source is read.
+  virtual std::size_t MostBytesRead() const = 0;
+  // Whether a source of `length` bytes can be accepted; one that cannot is
+  // not read at all.
+  virtual bool LengthCanBeAccepted(std::uint64_t length) const = 0;
+  // Fills each output's bytes from the source: `length` bytes long, of which
+  // `bytes` were read (none when its length cannot be accepted). A source
+  // that is rejected gets its rejection instead.
+  virtual std::optional<Rejection> Make(const ChosenFile& source,
+                                        std::uint64_t length,
+                                        std::span<const std::uint8_t> bytes,
+                                        std::span<Output> outputs) const = 0;
+  // Whether the reports tell that the source is being converted, between
+  // reading it and saving.
+  virtual bool TellsConverting() const { return true; }
+};
+
+// How one conversion tells its stages: in the message window, or as lines on
+// standard output and error.
+class ConversionReport {
+ public:
+  virtual ~ConversionReport() = default;
+  virtual void Started() = 0;
+  // The source gets no outputs. May come without Started.
+  virtual void Rejected(const Rejection& rejection) = 0;
+  virtual void Converting() = 0;
+  // Before the new files are written.
+  virtual void Saving(std::span<const Output> outputs) = 0;
+  // Every new file of the source is in place.
+  virtual void Completed() = 0;
+};
+
+enum class ConversionOutcome { kConverted, kRejected };
+
+// Reads `source` by `rule`, makes its outputs and writes them together
+// beside it: each through a temporary file, all written and flushed before
+// the first replaces an old file, so a failure leaves every old file as it
+// was. A failed file operation throws text::FatalError through CheckIo on
+// `io`, with the new files given up.
+ConversionOutcome ConvertSource(const ChosenFile& source,
+                                const SourceRule& rule, text::IoStatus& io,
+                                ConversionReport& report);
+
+}  // namespace morvane::app

@@ -1,0 +1,102 @@
+#include "app/stream_report.hpp"
+
+#include "platform/same_file.hpp"
+#include "platform/signals.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+
+namespace morvane::app {
+namespace {
+
+// Names from the command line or the file system are printed so that none of
+// their bytes can act on a terminal.
+std::string Shown(std::string_view path) { return text::ShowableText(path); }
+
+// A new file that would be the source itself would destroy it.
+bool WouldReplaceItself(const std::string& path, const std::string& new_path) {
+  return new_path == path || platform::IsSameFile(path, new_path);
+}
+
+// True when converted; every other outcome has been reported.
+bool ConvertOne(const std::string& path, const SourceRule& rule, bool quiet,
+                std::ostream& out, std::ostream& err) {
+  const ChosenFile file(path);
+  for (const Output& output : rule.Outputs(file)) {
+    if (WouldReplaceItself(path, file.Beside(output.extension))) {
+      ReportProblem(out, err, path,
+                    "refused: its " + std::string(output.what) +
+                        " would be the file itself");
+      return false;
+    }
+  }
+  text::IoStatus io;
+  StreamReport report(file, quiet, out, err);
+  try {
+    return ConvertSource(file, rule, io, report) ==
+           ConversionOutcome::kConverted;
+  } catch (const text::FatalError& error) {
+    ReportProblem(out, err, error.path().empty() ? path : error.path(),
+                  error.message());
+    return false;
+  }
+}
+
+}  // namespace
+
+void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
+                   std::string_view message) {
+  // Keep the order of the lines when both streams go to one terminal.
+  out.flush();
+  err << "morvane: " << Shown(path) << ": " << message << '\n';
+  err.flush();
+}
+
+int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out) return status;
+  err << "morvane: standard output: write error\n";
+  return kExitNotAllConverted;
+}
+
+void StreamReport::Started() {
+  if (!quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
+}
+
+void StreamReport::Rejected(const Rejection& rejection) {
+  if (!rejection.record_count) {
+    ReportProblem(out_, err_, file_.Path(), rejection.reason);
+    return;
+  }
+  // Without its "File : " line a quiet run could not tell which file.
+  if (quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
+  out_ << kRejectedText << '\n' << *rejection.record_count << '\n';
+}
+
+void StreamReport::Converting() {
+  if (!quiet_) out_ << kConvertingText << '\n';
+}
+
+void StreamReport::Saving(std::span<const Output> outputs) {
+  if (quiet_) return;
+  for (const Output& output : outputs) {
+    out_ << kSavingLabel << Shown(file_.Beside(output.extension)) << '\n';
+  }
+}
+
+void StreamReport::Completed() {
+  if (!quiet_) out_ << kCompletedText << '\n';
+}
+
+int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
+                     bool quiet, std::ostream& out, std::ostream& err) {
+  int status = kExitConverted;
+  for (const std::string& path : paths) {
+    platform::ThrowIfExitRequested();
+    if (!ConvertOne(path, rule, quiet, out, err)) {
+      status = kExitNotAllConverted;
+    }
+  }
+  return StatusAfterOutput(out, err, status);
+}
+
+}  // namespace morvane::app

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/chosen_file.hpp"
+#include "app/conversion_pipeline.hpp"
+
+namespace morvane::app {
+
+// Exit statuses of the command line.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitNotAllConverted = 1;
+inline constexpr int kExitUsage = 2;
+
+// Writes "morvane: PATH: MESSAGE" on `err`, the path made safe to show, after
+// flushing `out` so that the lines keep their order on one terminal.
+void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
+                   std::string_view message);
+
+// Flushes `out` and gives `status`, or kExitNotAllConverted with a line on
+// `err` when anything written to `out` was lost: output that never arrived is
+// a failure like any other.
+int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
+
+// A conversion's report as lines on standard output, and its problems as
+// "morvane: PATH: MESSAGE" on standard error. The "File : " line shows the
+// path as it was given, the "Saving : " lines the paths of the new files.
+// When quiet, only problems are told, and a rejected file's "File : " line
+// with its rejection.
+class StreamReport final : public ConversionReport {
+ public:
+  StreamReport(const ChosenFile& file, bool quiet, std::ostream& out,
+               std::ostream& err)
+      : file_(file), quiet_(quiet), out_(out), err_(err) {}
+
+  void Started() override;
+  void Rejected(const Rejection& rejection) override;
+  void Converting() override;
+  void Saving(std::span<const Output> outputs) override;
+  void Completed() override;
+
+ private:
+  const ChosenFile& file_;
+  bool quiet_;
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+// Converts each of `paths` by `rule` on its own, reporting on the streams; a
+// file that is rejected, refused or fails gets its lines and the others go
+// on. Gives kExitConverted when every file was converted and the output
+// arrived, kExitNotAllConverted otherwise.
+int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
+                     bool quiet, std::ostream& out, std::ostream& err);
+
+}  // namespace morvane::app
