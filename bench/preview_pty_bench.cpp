@@ -2,13 +2,20 @@
 // libvterm at 160 x 50 against the same list at 80 x 50, where there is no
 // room for it: what one Down key costs on the wire and in time, and what
 // waiting costs with a preview shown, on a directory of 60 different
-// pictures.
+// pictures; and the system calls of one Down key 2,100 directories deep.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/pty_harness.hpp"
 #include "support/sample_bitmap.hpp"
@@ -251,6 +258,185 @@ void BM_PreviewHeldDownOverAThousand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PreviewHeldDownOverAThousand)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The path of a program on PATH, or "" when there is none (the harness
+// starts a program by its path).
+std::string FindProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string candidate =
+        std::string(rest.substr(0, colon)) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+// A directory 2,100 levels deep ("d/d/.../d", 4,200 bytes below the
+// temporary directory, past the 4,096 a path may have), holding kPictures
+// pictures, kept open: the harness starts the program there through
+// /proc/self/fd, a path short enough for chdir. Removed with `root`.
+struct DeepDirectory {
+  TempDir root;
+  std::unique_ptr<morvane::testing::DirFd> deepest;
+};
+
+std::unique_ptr<DeepDirectory> MakeDeepDirectory() {
+  auto made = std::make_unique<DeepDirectory>();
+  auto held =
+      std::make_unique<morvane::testing::DirFd>(AT_FDCWD, made->root.path());
+  for (int level = 0; level < 2100; ++level) {
+    if (mkdirat(held->get(), "d", 0755) != 0) return nullptr;
+    held = std::make_unique<morvane::testing::DirFd>(held->get(), "d");
+  }
+  for (int i = 0; i < kPictures; ++i) {
+    morvane::testing::WriteAt(
+        held->get(), "PIC" + std::to_string(100 + i) + ".BMP",
+        MakeSampleBitmap(static_cast<unsigned>(i * 5 + 3)));
+  }
+  made->deepest = std::move(held);
+  return made;
+}
+
+// What an strace log holds so far: every system call, and those that act on
+// a picture (by its name, or on the descriptor opened by that name until it
+// is closed).
+struct CallCount {
+  int calls = 0;
+  int picture_calls = 0;
+  // Writes to the terminal and looks for a waiting key without waiting
+  // (ncurses also makes these while it sends a large update).
+  int writes = 0;
+  int polls = 0;
+};
+
+CallCount CountCalls(const std::string& log) {
+  std::ifstream in(log);
+  CallCount count;
+  std::vector<std::string> picture_fds;
+  for (std::string line; std::getline(in, line);) {
+    // "PID name(args) = result"; a call cut in two by another process is
+    // counted at its "<unfinished ...>" half.
+    const std::size_t name_at = line.find(' ');
+    if (name_at == std::string::npos) continue;
+    const std::string_view call = std::string_view(line).substr(name_at + 1);
+    if (call.starts_with("<...") || call.starts_with("+++") ||
+        call.starts_with("---")) {
+      continue;
+    }
+    ++count.calls;
+    const std::size_t paren = call.find('(');
+    if (paren == std::string_view::npos) continue;
+    const std::string_view name = call.substr(0, paren);
+    const std::string_view args = call.substr(paren + 1);
+    if (name == "write" && args.starts_with("1,")) ++count.writes;
+    if (name == "poll" && args.find("], 1, 0)") != std::string_view::npos) {
+      ++count.polls;
+    }
+    if (call.find(".BMP\"") != std::string_view::npos) {
+      ++count.picture_calls;
+      const std::size_t equals = call.rfind("= ");
+      if (name == "openat" && equals != std::string_view::npos &&
+          call[equals + 2] != '-') {
+        picture_fds.emplace_back(call.substr(equals + 2));
+      }
+      continue;
+    }
+    for (auto fd = picture_fds.begin(); fd != picture_fds.end(); ++fd) {
+      if (args.starts_with(*fd + ",") || args.starts_with(*fd + ")")) {
+        ++count.picture_calls;
+        if (name == "close") picture_fds.erase(fd);
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// Until the strace log has not grown for 200 ms: the program waits for a
+// key (its screen can settle long before, as strace slows every call).
+void WaitLogQuiet(PtySession& session, const std::string& log) {
+  std::uintmax_t size = 0;
+  for (;;) {
+    session.WaitQuiet(milliseconds{200});
+    std::error_code error;
+    const std::uintmax_t now = std::filesystem::file_size(log, error);
+    if (error || now == size) return;
+    size = now;
+  }
+}
+
+// System calls for one Down key, 2,100 levels deep (the C library cannot
+// ask the kernel for a path that long and walks up the parents instead),
+// with the preview of a different picture each time (160 columns) and
+// without room for one (100 columns). Budget: at 160 columns no more than
+// at 100 plus the calls on the picture itself.
+void BM_PreviewSystemCallsPerDownDeep(benchmark::State& state) {
+  const std::string strace = FindProgram("strace");
+  if (strace.empty()) {
+    state.SkipWithError("strace missing: apt-get install -y strace");
+    return;
+  }
+  const std::unique_ptr<DeepDirectory> deep = MakeDeepDirectory();
+  if (!deep) {
+    state.SkipWithError("cannot make the deep directory");
+    return;
+  }
+  const TempDir log_dir;
+  const std::string log = log_dir.Join("trace");
+  constexpr int kKeys = 30;
+  for (auto _ : state) {
+    for (const int columns : {160, 100}) {
+      PtyOptions options = MorvaneAt(columns);
+      options.working_directory =
+          "/proc/self/fd/" + std::to_string(deep->deepest->get());
+      options.argv = {strace, "-f", "-o", log, MORVANE_BINARY};
+      PtySession session(options);
+      if (!session.WaitForText("Selected : 0") || !session.WaitQuiet()) {
+        state.SkipWithError("the selector did not appear");
+        return;
+      }
+      // Onto the first picture, then down one picture at a time.
+      session.Send("\x1B[B");
+      WaitLogQuiet(session, log);
+      const CallCount before = CountCalls(log);
+      for (int key = 0; key < kKeys; ++key) {
+        session.Send("\x1B[B");
+        if (!session.WaitFor([&] { return BarOnRow(session, 5 + key + 1); })) {
+          state.SkipWithError("the bar did not move");
+          return;
+        }
+        WaitLogQuiet(session, log);
+      }
+      const CallCount after = CountCalls(log);
+      const std::string at = std::to_string(columns);
+      state.counters["calls_per_down_" + at] =
+          static_cast<double>(after.calls - before.calls) / kKeys;
+      state.counters["picture_calls_per_down_" + at] =
+          static_cast<double>(after.picture_calls - before.picture_calls) /
+          kKeys;
+      state.counters["writes_per_down_" + at] =
+          static_cast<double>(after.writes - before.writes) / kKeys;
+      state.counters["polls_per_down_" + at] =
+          static_cast<double>(after.polls - before.polls) / kKeys;
+      session.Send("\x1B");
+      session.WaitQuiet();
+      session.Send("\x1B[D\r");
+      session.WaitExit();
+    }
+  }
+  state.counters["over_budget_per_down"] =
+      state.counters["calls_per_down_160"] -
+      state.counters["calls_per_down_100"] -
+      state.counters["picture_calls_per_down_160"];
+}
+BENCHMARK(BM_PreviewSystemCallsPerDownDeep)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/file_conversion.hpp"
-#include "platform/paths.hpp"
 #include "spectrum/screen_conversion.hpp"
 #include "spectrum/source_form.hpp"
 #include "text/display_text.hpp"
@@ -161,8 +160,11 @@ void FilePreview::Refresh() {
   const bool has_entry =
       state_->cursor_index >= 1 && state_->cursor_index <= list.EntryCount();
   // The list can enter a directory without being left, and ".." is the
-  // first entry of every one, so the directory is part of a visit.
-  visit.directory = platform::GetCurrentDirectory();
+  // first entry of every one, so the directory is part of a visit. It is
+  // told by the list's own, not by its path: finding a path deeper than
+  // 4,096 bytes takes thousands of system calls, and fails where a
+  // directory above cannot be read.
+  visit.directory = list.Directory().Id();
   visit.position = state_->cursor_index;
   if (has_entry) visit.name = list.At(state_->cursor_index).name;
   if (last_visit_ == visit) return;

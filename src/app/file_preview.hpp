@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/program_driver.hpp"
+#include "platform/dir_search.hpp"
 #include "platform/file_peek.hpp"
 #include "selector/dir_list.hpp"
 #include "spectrum/screen_conversion.hpp"
@@ -55,7 +56,7 @@ class FilePreview : public ListWatcher {
 
  private:
   struct Visit {
-    std::string directory;
+    platform::FileId directory;
     std::string name;
     std::size_t position = 0;
     int columns = 0;

@@ -382,20 +382,26 @@ void ListedEntries::SortByName(std::size_t first) {
             });
 }
 
-ListedDirectory::ListedDirectory(int fd)
-    : fd_(fd), root_(IsRootDirectory(fd)) {}
+ListedDirectory::ListedDirectory(int fd) : fd_(fd) {
+  struct stat here {};
+  struct stat root {};
+  if (!StatDirectory(fd, here)) return;
+  id_ = FileIdOf(here);
+  root_ = stat("/", &root) == 0 && id_ == FileIdOf(root);
+}
 
 ListedDirectory::~ListedDirectory() {
   if (fd_ >= 0) close(fd_);
 }
 
 ListedDirectory::ListedDirectory(ListedDirectory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), root_(other.root_) {}
+    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), root_(other.root_) {}
 
 ListedDirectory& ListedDirectory::operator=(ListedDirectory&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    id_ = other.id_;
     root_ = other.root_;
   }
   return *this;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/date_time.hpp"
+#include "platform/same_file.hpp"
 
 namespace morvane::platform {
 
@@ -189,6 +190,11 @@ class ListedDirectory {
   // any more.
   std::optional<EntryFacts> Examine(const std::string& name) const;
 
+  // Which directory this is, the same for every listing of it and another
+  // for each other directory, whatever their paths and without asking for
+  // them; all zero for a default one.
+  FileId Id() const { return id_; }
+
   // ClassifyEntry in this directory.
   std::optional<ListedEntry> Classify(const char* name,
                                       unsigned char type) const;
@@ -203,6 +209,7 @@ class ListedDirectory {
  private:
   explicit ListedDirectory(int fd);
   int fd_ = -1;  // AT_FDCWD when the directory could not be kept open
+  FileId id_;
   bool root_ = false;
 };
 

@@ -70,6 +70,8 @@ class DirList {
                    platform::ListedDirectory directory = {});
 
   bool IsBuilt() const { return built_; }
+  // The directory the list was read from.
+  const platform::ListedDirectory& Directory() const { return directory_; }
   std::size_t EntryCount() const { return order_.size(); }
   DirEntry At(std::size_t position) const {
     const std::uint32_t index = order_[position - 1];

@@ -1,9 +1,11 @@
 // The preview beside the list in a wide terminal, through the real binary in
 // a pseudo-terminal: the picture read back from its braille cells, the
 // preview following the bar and the terminal's size, and a rejection.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,83 @@ TEST_F(PreviewTest, ItGoesAwayInANarrowTerminalAndComesBackInAWideOne) {
   })) << PreviewDifference(session, b_)
       << "\n"
       << session.ScreenText();
+  QuitNormally(session);
+}
+
+// The preview once told the listed directory by its path, asked for each
+// time the program went idle. Deeper than 4,096 bytes the C library walks
+// up the parents to find that path, thousands of system calls for every
+// key; and where a directory above cannot be read (a home directory of mode
+// 0711, say) there is no path at all, so every deep directory looked the
+// same: coming back up onto ".." kept the count of the directory left. The
+// preview now knows the listed directory as the list does.
+TEST(PreviewDeepTest, EachDirectoryIsToldApartWithoutItsPath) {
+  TempDir dir;
+  dir.MakeDir("closed");
+  std::string start = dir.Join("closed");
+  std::vector<std::string> levels;
+  // Levels of 240-byte names until the next one would pass 3,900 bytes.
+  for (int level = 10; start.size() + 1 + 240 < 3900; ++level) {
+    levels.push_back("level" + std::to_string(level) + "_" +
+                     std::string(232, 'x'));
+    start += "/" + levels.back();
+  }
+  const std::string inner = "inner_" + std::string(240, 'z');
+  {
+    auto held = std::make_unique<DirFd>(AT_FDCWD, dir.Join("closed"));
+    for (const std::string& name : levels) {
+      ASSERT_EQ(mkdirat(held->get(), name.c_str(), 0755), 0) << name;
+      held = std::make_unique<DirFd>(held->get(), name);
+    }
+    // start: one bitmap; inner: two, and "sub" with one.
+    WriteAt(held->get(), "s.bmp", "");
+    ASSERT_EQ(mkdirat(held->get(), inner.c_str(), 0755), 0);
+    const DirFd inner_fd(held->get(), inner);
+    WriteAt(inner_fd.get(), "a.bmp", "");
+    WriteAt(inner_fd.get(), "b.bmp", "");
+    ASSERT_EQ(mkdirat(inner_fd.get(), "sub", 0755), 0);
+    const DirFd sub_fd(inner_fd.get(), "sub");
+    WriteAt(sub_fd.get(), "c.bmp", "");
+  }
+  ASSERT_LT(start.size(), 4000u);
+  ASSERT_GT(start.size() + 1 + inner.size(), 4096u);
+  dir.GiveTo(kNobodyUid, kNobodyGid);
+  if (const std::string why = WhyNobodyCannotRunIn(start); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // Searchable, not readable: no path can be found below it.
+  ASSERT_EQ(chmod(dir.Join("closed").c_str(), 0111), 0);
+
+  PtyOptions options = ProgramAsNobodyIn(start);
+  options.columns = 160;
+  options.rows = 50;
+  PtySession session(options);
+  // The side area's first row, from column 81, without its trailing blanks.
+  const auto side_text = [&] {
+    std::string text =
+        session.RowText(1).substr(session.RowText(1).find("\u2557") + 3);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  // "..", inner, s.bmp.
+  ASSERT_TRUE(Shows(session, "s.bmp"));
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
+  // In inner: "..", sub, a.bmp, b.bmp; ".." is start, with one bitmap.
+  ASSERT_TRUE(Shows(session, "b.bmp"));
+  EXPECT_EQ(side_text(), " 1 .bmp file");
+  session.Send(kKeyDown);
+  session.Send(kKeyEnter);
+  // In sub: ".." is inner, with two.
+  ASSERT_TRUE(Shows(session, "c.bmp"));
+  EXPECT_EQ(side_text(), " 2 .bmp files");
+  // Off ".." and back, then up onto ".." of inner: start's count again.
+  session.Send(kKeyDown);
+  ASSERT_TRUE(Shows(session, "(0 whole 6206-byte records)"));
+  session.Send(kKeyUp);
+  ASSERT_TRUE(Shows(session, "2 .bmp files"));
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(Shows(session, "b.bmp"));
+  EXPECT_EQ(side_text(), " 1 .bmp file");
   QuitNormally(session);
 }
 

@@ -419,6 +419,32 @@ class ListedDirectoryTest : public ::testing::Test {
   CurrentDirectory here_{temp_.path()};
 };
 
+// A listing's directory is known by its FileId, the same for every
+// listing of it (by any name: a link to it too) and another for each other
+// directory, so that it can be told apart without its path.
+TEST_F(ListedDirectoryTest, TellsItsDirectoryApart) {
+  const FileId here = ListedDirectory::OpenCurrent().Id();
+  struct stat st {};
+  ASSERT_EQ(stat(".", &st), 0);
+  EXPECT_EQ(here.device, static_cast<std::uint64_t>(st.st_dev));
+  EXPECT_EQ(here.inode, static_cast<std::uint64_t>(st.st_ino));
+  EXPECT_EQ(ListedDirectory::OpenCurrent().Id(), here);
+  {
+    const CurrentDirectory sub("to-sub");
+    const FileId sub_id = ListedDirectory::OpenCurrent().Id();
+    EXPECT_NE(sub_id, here);
+    const CurrentDirectory same("../sub");
+    EXPECT_EQ(ListedDirectory::OpenCurrent().Id(), sub_id);
+  }
+  // Moved, as the list moves it into its DirList.
+  ListedDirectory moved = ListedDirectory::OpenCurrent();
+  ListedDirectory into;
+  EXPECT_EQ(into.Id(), FileId{});
+  into = std::move(moved);
+  EXPECT_EQ(into.Id(), here);
+  EXPECT_EQ(ListedDirectory(std::move(into)).Id(), here);
+}
+
 // What the kind of an entry is when the file system gives no type (as some
 // do: DT_UNKNOWN) and for links, whose type says nothing of their target:
 // the entry is examined and counts as what it points to, and the facts come
