@@ -1,10 +1,10 @@
 #include "app/file_preview.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/file_conversion.hpp"
 #include "spectrum/screen_conversion.hpp"
+#include "spectrum/screen_picture.hpp"
 #include "spectrum/source_form.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
@@ -37,14 +37,9 @@ text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
 
 }  // namespace
 
-text::PictureBits PictureOfScreen(const spectrum::ScreenImage& screen) {
-  text::PictureBits picture;
-  for (std::size_t y = 0; y < spectrum::kScreenHeight; ++y) {
-    std::memcpy(picture.data() + y * spectrum::kLineBytes,
-                screen.data() + spectrum::ScreenLineOffset(y),
-                spectrum::kLineBytes);
-  }
-  return picture;
+text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen) {
+  return text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                       spectrum::LinesOfDisplayFile(screen));
 }
 
 text::PreviewContent PreviewOfSource(std::uint64_t length,
@@ -149,8 +144,9 @@ void FilePreview::Refresh() {
   Visit visit;
   visit.columns = side_.SideColumns();
   visit.rows = side_.SideRows();
-  if (text::ChoosePreviewScale(visit.columns, visit.rows) ==
-      text::PreviewScale::kNone) {
+  if (text::ChoosePreviewScale(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                               visit.columns,
+                               visit.rows) == text::PreviewScale::kNone) {
     // Too small to show anything; a larger area later is drawn afresh.
     last_visit_.reset();
     return;

@@ -18,7 +18,7 @@
 namespace morvane::app {
 
 // The converted screen as a picture, row by row, top line first.
-text::PictureBits PictureOfScreen(const spectrum::ScreenImage& screen);
+text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
 
 // The preview of a source of `length` bytes beginning with `bytes` (at most
 // kLongestAcceptedSource of them), judged and converted by the conversion's

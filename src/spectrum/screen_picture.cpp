@@ -1,6 +1,7 @@
 #include "spectrum/screen_picture.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "spectrum/attribute.hpp"
@@ -11,6 +12,16 @@ namespace {
 constexpr std::string_view kPlus3DosSignature = "PLUS3DOS\x1A";
 
 }  // namespace
+
+PixelLines LinesOfDisplayFile(
+    std::span<const std::uint8_t, kDisplayFileSize> display_file) {
+  PixelLines lines;
+  for (std::size_t y = 0; y < kScreenHeight; ++y) {
+    std::memcpy(lines.data() + y * kLineBytes,
+                display_file.data() + ScreenLineOffset(y), kLineBytes);
+  }
+  return lines;
+}
 
 std::optional<ScreenPicture> DecodeScreenFile(
     std::span<const std::uint8_t> file) {
@@ -25,9 +36,10 @@ std::optional<ScreenPicture> DecodeScreenFile(
     return std::nullopt;
   }
 
+  const PixelLines lines = LinesOfDisplayFile(screen.first<kDisplayFileSize>());
   ScreenPicture picture;
   for (std::size_t y = 0; y < kScreenHeight; ++y) {
-    const std::size_t line = ScreenLineOffset(y);
+    const std::uint8_t* line = lines.data() + y * kLineBytes;
     for (std::size_t column = 0; column < kLineBytes; ++column) {
       const Attribute attribute(
           screen.size() == kDisplayFileSize
@@ -36,7 +48,7 @@ std::optional<ScreenPicture> DecodeScreenFile(
                        column]);
       const std::uint8_t ink = attribute.InkColour();
       const std::uint8_t paper = attribute.PaperColour();
-      const std::uint8_t bits = screen[line + column];
+      const std::uint8_t bits = line[column];
       for (std::size_t bit = 0; bit < 8; ++bit) {
         picture[y * kScreenWidth + column * 8 + bit] =
             (bits >> (7 - bit)) & 1 ? ink : paper;

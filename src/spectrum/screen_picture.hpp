@@ -24,6 +24,15 @@ constexpr bool IsScreenFileLength(std::int64_t length) {
          length == static_cast<std::int64_t>(kPlus3DosScreenSize);
 }
 
+// A display file's pixel lines in picture order: line y (0 = top) at byte
+// y * 32, the leftmost pixel in each byte's top bit, a set bit ink.
+using PixelLines = std::array<std::uint8_t, kDisplayFileSize>;
+
+// The lines of a display file taken out of its interleaved order: the one
+// reading of that order, for every picture made of a screen.
+PixelLines LinesOfDisplayFile(
+    std::span<const std::uint8_t, kDisplayFileSize> display_file);
+
 // A screen as the Spectrum shows it: one colour index of SpectrumPalette()
 // per pixel, rows top first.
 using ScreenPicture = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;

@@ -3,74 +3,11 @@
 #include <algorithm>
 
 #include "text/display_text.hpp"
+#include "text/dot_grid.hpp"
 #include "text/utf8.hpp"
 
 namespace morvane::text {
 namespace {
-
-constexpr char32_t kBrailleBlank = 0x2800;
-constexpr char32_t kUpperHalfBlock = 0x2580;
-constexpr char32_t kLowerHalfBlock = 0x2584;
-constexpr char32_t kFullBlock = 0x2588;
-
-// The braille dot bits of a cell's 2 x 4 dots, by row and column: dots 1-3
-// and 4-6 run down the two columns, dots 7 and 8 make the bottom row.
-constexpr std::uint8_t kBrailleBits[4][2] = {
-    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
-// The picture reduced to dots of `divisor` x `divisor` pixels, a dot set
-// when any of its pixels is ink; row by row.
-class DotGrid {
- public:
-  DotGrid(const PictureBits& picture, int divisor)
-      : columns_(kPictureWidth / divisor),
-        rows_(kPictureHeight / divisor),
-        dots_(static_cast<std::size_t>(columns_) * rows_, 0) {
-    constexpr int kRowBytes = kPictureWidth / 8;
-    for (int y = 0; y < kPictureHeight; ++y) {
-      std::uint8_t* dot_row =
-          dots_.data() + static_cast<std::size_t>(y / divisor) * columns_;
-      for (int byte = 0; byte < kRowBytes; ++byte) {
-        const std::uint8_t bits =
-            picture[static_cast<std::size_t>(y * kRowBytes + byte)];
-        if (bits == 0) continue;  // paper, the usual case
-        for (int bit = 0; bit < 8; ++bit) {
-          if ((bits & (0x80 >> bit)) != 0)
-            dot_row[(byte * 8 + bit) / divisor] = 1;
-        }
-      }
-    }
-  }
-
-  bool At(int x, int y) const {
-    return dots_[static_cast<std::size_t>(y) * columns_ + x] != 0;
-  }
-
- private:
-  int columns_;
-  int rows_;
-  std::vector<std::uint8_t> dots_;
-};
-
-char32_t BrailleFromDots(const DotGrid& dots, int cell_x, int cell_y) {
-  std::uint8_t bits = 0;
-  for (int dy = 0; dy < 4; ++dy) {
-    for (int dx = 0; dx < 2; ++dx) {
-      if (dots.At(cell_x * 2 + dx, cell_y * 4 + dy))
-        bits |= kBrailleBits[dy][dx];
-    }
-  }
-  return kBrailleBlank + bits;
-}
-
-char32_t HalfBlockFromDots(const DotGrid& dots, int cell_x, int cell_y) {
-  const bool top = dots.At(cell_x, cell_y * 2);
-  const bool bottom = dots.At(cell_x, cell_y * 2 + 1);
-  if (top && bottom) return kFullBlock;
-  if (top) return kUpperHalfBlock;
-  if (bottom) return kLowerHalfBlock;
-  return U' ';
-}
 
 int Divisor(PreviewScale scale) { return static_cast<int>(scale); }
 
@@ -141,19 +78,19 @@ int WriteParagraph(TextScreen& screen, int row, const PreviewLine& line) {
   return row;
 }
 
-void DrawPicture(TextScreen& screen, const PictureBits& picture,
-                 PreviewScale scale, PreviewGlyphs glyphs) {
-  const int columns = PictureColumns(scale);
-  const int rows = PictureRows(scale);
+void DrawPicture(TextScreen& screen, const DotGrid& picture, PreviewScale scale,
+                 PreviewGlyphs glyphs) {
   const bool braille = glyphs == PreviewGlyphs::kBraille;
-  const DotGrid dots(picture, Divisor(scale) * (braille ? 1 : 2));
+  // Half blocks take the cells of braille with half its dots across and
+  // down.
+  const DotGrid dots = picture.Reduced(Divisor(scale) * (braille ? 1 : 2));
+  const DotGlyphs dot_glyphs =
+      braille ? DotGlyphs::kBraille : DotGlyphs::kHalfBlocks;
+  const int rows = DotCellRows(dots.height(), dot_glyphs);
   std::string text;
   for (int y = 0; y < rows; ++y) {
     text.clear();
-    for (int x = 0; x < columns; ++x) {
-      AppendUtf8(text, braille ? BrailleFromDots(dots, x, y)
-                               : HalfBlockFromDots(dots, x, y));
-    }
+    AppendDotRow(dots, dot_glyphs, y, text);
     // The caption's row lies below, so a row of the picture that fills the
     // screen's width wraps into it and never scrolls.
     screen.SetTextWindow(1, y + 1, screen.Columns(), y + 2);
@@ -164,10 +101,23 @@ void DrawPicture(TextScreen& screen, const PictureBits& picture,
 
 }  // namespace
 
-PreviewScale ChoosePreviewScale(int columns, int rows) {
+int PictureColumns(int width, PreviewScale scale) {
+  if (scale == PreviewScale::kNone) return 0;
+  return DotCellColumns((width + Divisor(scale) - 1) / Divisor(scale),
+                        DotGlyphs::kBraille);
+}
+
+int PictureRows(int height, PreviewScale scale) {
+  if (scale == PreviewScale::kNone) return 0;
+  return DotCellRows((height + Divisor(scale) - 1) / Divisor(scale),
+                     DotGlyphs::kBraille);
+}
+
+PreviewScale ChoosePreviewScale(int width, int height, int columns, int rows) {
   for (const PreviewScale scale :
        {PreviewScale::kFull, PreviewScale::kHalf, PreviewScale::kQuarter}) {
-    if (columns >= PictureColumns(scale) && rows >= PictureRows(scale) + 1) {
+    if (columns >= PictureColumns(width, scale) &&
+        rows >= PictureRows(height, scale) + 1) {
       return scale;
     }
   }
@@ -180,11 +130,6 @@ std::string ScaleLabel(PreviewScale scale, PreviewGlyphs glyphs) {
   return "1:" + std::to_string(divisor);
 }
 
-char32_t BrailleCell(const PictureBits& picture, PreviewScale scale, int cell_x,
-                     int cell_y) {
-  return BrailleFromDots(DotGrid(picture, Divisor(scale)), cell_x, cell_y);
-}
-
 void DrawPreview(TextScreen& screen, const PreviewContent& content,
                  PreviewGlyphs glyphs) {
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
@@ -194,10 +139,11 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
   int row = 1;
   if (content.has_picture) {
     const PreviewScale scale =
-        ChoosePreviewScale(screen.Columns(), screen.Rows());
+        ChoosePreviewScale(content.picture.width(), content.picture.height(),
+                           screen.Columns(), screen.Rows());
     if (scale != PreviewScale::kNone && glyphs != PreviewGlyphs::kNone) {
       DrawPicture(screen, content.picture, scale, glyphs);
-      row = PictureRows(scale) + 1;
+      row = PictureRows(content.picture.height(), scale) + 1;
       row = WriteParagraph(screen, row,
                            {ScaleLabel(scale, glyphs) + "  " + content.form});
     } else {

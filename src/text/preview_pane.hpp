@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/dot_grid.hpp"
 #include "text/text_screen.hpp"
 
 namespace morvane::text {
@@ -22,39 +22,20 @@ constexpr int SideAreaColumns(int terminal_columns) {
              : 0;
 }
 
-// A 256 x 192 picture of one bit a pixel: rows top first, 32 bytes a row, the
-// most significant bit the leftmost pixel, a set bit ink.
-inline constexpr int kPictureWidth = 256;
-inline constexpr int kPictureHeight = 192;
-using PictureBits =
-    std::array<std::uint8_t, kPictureWidth / 8 * kPictureHeight>;
-
-constexpr bool InkAt(const PictureBits& picture, int x, int y) {
-  return (picture[static_cast<std::size_t>(y) * (kPictureWidth / 8) +
-                  static_cast<std::size_t>(x / 8)] &
-          (0x80 >> (x % 8))) != 0;
-}
-
 // How much the picture is reduced: each dot stands for a square of
 // `Divisor()` x `Divisor()` pixels and is set when any of them is ink.
 enum class PreviewScale { kNone = 0, kQuarter = 4, kHalf = 2, kFull = 1 };
 
-// The cells the picture takes at a scale, in braille (2 x 4 dots a cell):
-// 128 x 48, 64 x 24 or 32 x 12.
-constexpr int PictureColumns(PreviewScale scale) {
-  return scale == PreviewScale::kNone
-             ? 0
-             : kPictureWidth / 2 / static_cast<int>(scale);
-}
-constexpr int PictureRows(PreviewScale scale) {
-  return scale == PreviewScale::kNone
-             ? 0
-             : kPictureHeight / 4 / static_cast<int>(scale);
-}
+// The cells a picture `width` x `height` pixels takes at a scale, in
+// braille (2 x 4 dots a cell), a part cell counted whole: for a Spectrum
+// screen 128 x 48, 64 x 24 or 32 x 12.
+int PictureColumns(int width, PreviewScale scale);
+int PictureRows(int height, PreviewScale scale);
 
-// The largest scale whose picture and one caption line below it fit an
-// area of `columns` x `rows`; kNone when not even the quarter does.
-PreviewScale ChoosePreviewScale(int columns, int rows);
+// The largest scale at which a picture of `width` x `height` and one
+// caption line below it fit an area of `columns` x `rows`; kNone when not
+// even the quarter does.
+PreviewScale ChoosePreviewScale(int width, int height, int columns, int rows);
 
 // The characters a terminal can show the picture in: braille, 2 x 4 dots a
 // cell; the upper and lower half blocks, 1 x 2 dots a cell (the picture then
@@ -83,7 +64,8 @@ struct PreviewLine {
 // caption below, or paragraphs of text, or nothing.
 struct PreviewContent {
   bool has_picture = false;
-  PictureBits picture{};
+  // The picture's pixels, a set dot ink.
+  DotGrid picture;
   // The file's form in words, after the scale: "Windows bitmap, ...".
   std::string form;
   std::vector<PreviewLine> lines;
@@ -98,10 +80,5 @@ struct PreviewContent {
 // to its last cell, so that nothing ever scrolls.
 void DrawPreview(TextScreen& screen, const PreviewContent& content,
                  PreviewGlyphs glyphs);
-
-// The braille character for the dots at column `cell_x`, row `cell_y` of the
-// picture at `scale`: the character a terminal cell shows, U+2800 for none.
-char32_t BrailleCell(const PictureBits& picture, PreviewScale scale, int cell_x,
-                     int cell_y);
 
 }  // namespace morvane::text

@@ -120,7 +120,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
     EXPECT_EQ(content.picture, PictureOfScreen(expected_screen)) << c.form;
     for (int y = 0; y < 192; y += 7) {
       for (int x = 0; x < 256; x += 3) {
-        ASSERT_EQ(text::InkAt(content.picture, x, y), picture.At(x, y))
+        ASSERT_EQ(content.picture.At(x, y), picture.At(x, y))
             << c.form << " at " << x << "," << y;
       }
     }
@@ -131,9 +131,9 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   const text::PreviewContent content = PreviewOf(raw);
   ASSERT_TRUE(content.has_picture);
   EXPECT_EQ(content.form, "Raw pixel rows from byte 62, bottom-up");
-  EXPECT_TRUE(text::InkAt(content.picture, 0, 191));
-  EXPECT_FALSE(text::InkAt(content.picture, 1, 191));
-  EXPECT_TRUE(text::InkAt(content.picture, 0, 0));
+  EXPECT_TRUE(content.picture.At(0, 191));
+  EXPECT_FALSE(content.picture.At(1, 191));
+  EXPECT_TRUE(content.picture.At(0, 0));
 }
 
 // What has no length is rejected as the conversion rejects it, without

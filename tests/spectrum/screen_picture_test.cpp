@@ -21,6 +21,19 @@ std::vector<std::uint8_t> Screen(const testing::Picture& picture,
   return screen;
 }
 
+TEST(LinesOfDisplayFile, EachLineInPictureOrderWithItsBitsAsStored) {
+  const testing::Picture picture = testing::AsymmetricPicture();
+  const PixelLines lines =
+      LinesOfDisplayFile(testing::ScreenOfPicture(picture));
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const std::uint8_t byte = lines[static_cast<std::size_t>(y * 32 + x / 8)];
+      ASSERT_EQ((byte >> (7 - x % 8)) & 1, picture.At(x, y) ? 1 : 0)
+          << x << "," << y;
+    }
+  }
+}
+
 TEST(DecodeScreenFile, AcceptsOnlyTheScreenFileLengthsAndThePlus3Header) {
   struct Case {
     std::size_t size;

@@ -13,20 +13,28 @@
 namespace morvane::text {
 namespace {
 
-PictureBits PictureWhere(const std::function<bool(int, int)>& ink) {
-  PictureBits picture{};
+// The previews are of Spectrum screens.
+constexpr int kPictureWidth = 256;
+constexpr int kPictureHeight = 192;
+
+int PictureColumns(PreviewScale scale) {
+  return text::PictureColumns(kPictureWidth, scale);
+}
+int PictureRows(PreviewScale scale) {
+  return text::PictureRows(kPictureHeight, scale);
+}
+
+DotGrid PictureWhere(const std::function<bool(int, int)>& ink) {
+  DotGrid picture(kPictureWidth, kPictureHeight);
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      if (ink(x, y)) {
-        picture[static_cast<std::size_t>(y * 32 + x / 8)] |=
-            static_cast<std::uint8_t>(0x80 >> (x % 8));
-      }
+      if (ink(x, y)) picture.Set(x, y);
     }
   }
   return picture;
 }
 
-PreviewContent PictureContent(const PictureBits& picture) {
+PreviewContent PictureContent(const DotGrid& picture) {
   PreviewContent content;
   content.has_picture = true;
   content.picture = picture;
@@ -67,7 +75,8 @@ TEST(PreviewScaleTest, TheLargestScaleWhosePictureAndCaptionFit) {
       {209, 49, PreviewScale::kFull},    {209, 48, PreviewScale::kHalf},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(ChoosePreviewScale(SideAreaColumns(c.terminal_columns),
+    EXPECT_EQ(ChoosePreviewScale(kPictureWidth, kPictureHeight,
+                                 SideAreaColumns(c.terminal_columns),
                                  c.terminal_rows),
               c.scale)
         << c.terminal_columns << " x " << c.terminal_rows;
