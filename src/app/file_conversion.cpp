@@ -150,10 +150,13 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
                        const ConversionOptions& options) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the
-  // program before the next file, and Ctrl+Z suspends it here (presenting
-  // the screen takes the suspend).
+  // program before the next file, and Ctrl+Z suspends it here, the screen
+  // shown as it is on resume.
   platform::ThrowIfExitRequested();
-  if (platform::SuspendPending()) console.Present();
+  if (platform::SuspendPending()) {
+    console.HandleSessionEvents();
+    console.Present();
+  }
 
   WindowReport report(console, screen_rows, file);
   try {

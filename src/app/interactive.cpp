@@ -77,18 +77,14 @@ int ReportFatal(std::uint32_t address, const std::string& message,
 }  // namespace
 
 int RunInteractive(const ConversionOptions& options) {
-  if (!platform::StandardStreamsAreTerminals()) {
-    platform::WriteStandardError(
-        "morvane: standard input and output must be a terminal\n");
-    return 2;
-  }
   // The terminal installs the signal handlers first thing, before ncurses
   // could install its own.
   std::optional<platform::Terminal> terminal;
   try {
     terminal.emplace();
   } catch (const std::runtime_error& error) {
-    // A terminal type without a terminfo entry, for one.
+    // Standard input or output not a terminal, or a terminal type without
+    // a terminfo entry.
     platform::WriteStandardError(std::string("morvane: ") + error.what() +
                                  "\n");
     return 2;

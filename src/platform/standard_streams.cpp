@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 namespace morvane::platform {
 namespace {
@@ -19,10 +17,6 @@ void WriteAll(int fd, std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-bool IsSetAndNotEmpty(const char* value) {
-  return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace
@@ -41,13 +35,6 @@ void OpenClosedStandardDescriptors() {
 
 bool StandardStreamsAreTerminals() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-}
-
-bool StandardOutputIsColourTerminal() {
-  if (isatty(STDOUT_FILENO) != 1) return false;
-  const char* term = std::getenv("TERM");
-  if (!IsSetAndNotEmpty(term) || std::strcmp(term, "dumb") == 0) return false;
-  return !IsSetAndNotEmpty(std::getenv("NO_COLOR"));
 }
 
 void WriteStandardOutput(std::string_view text) {

@@ -9,10 +9,13 @@
 
 namespace morvane::platform {
 
-// The real terminal, through ncursesw: keys from it and the virtual screen
-// shown on it. Constructing it enters the alternate screen with the cursor
-// hidden; Close() or the destructor leaves the terminal as it was found
-// (normal screen, cursor visible, modes restored). Only one may exist.
+// The real terminal: keys from it and the virtual screen shown on it, each
+// the work of a room of its own (terminal_keys, terminal_frame,
+// terminal_capabilities, terminal_session), which reach ncursesw through
+// curses_screen alone. Constructing it enters the alternate screen with the
+// cursor hidden, or throws std::runtime_error with a line for the user;
+// Close() or the destructor leaves the terminal as it was found (normal
+// screen, cursor visible, modes restored). Only one may exist.
 class Terminal : public text::KeySource,
                  public text::Display,
                  public text::SideDisplay {
@@ -32,10 +35,15 @@ class Terminal : public text::KeySource,
   bool Utf8() const;
 
   bool KeyReady() override;
-  // Blocks until a key; redraws on resize; throws ExitRequested when an exit
-  // signal arrives.
+  // Blocks until a key, handling the session's events meanwhile.
   text::PcKey WaitForKey() override;
+  // Throws ExitRequested when an exit signal has arrived; takes a pending
+  // Ctrl+Z (suspends, and draws the screen again on resume) and a resize.
+  void HandleSessionEvents() override;
+  // Draws, and only draws.
   void Present(const text::TextScreen& screen) override;
+  // Sounds the bells the screen rang.
+  void Ring(int bells) override;
 
   // The area beside the 80 columns, for a wide terminal.
   int SideColumns() override;

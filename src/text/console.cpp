@@ -83,6 +83,7 @@ bool Console::KeyWaiting() { return scan_held_ || keys_.KeyReady(); }
 void Console::Present() {
   if (display_ == nullptr) return;
   display_->Present(screen_);
+  if (const int bells = screen_.TakeBells(); bells > 0) display_->Ring(bells);
   // The display holds what it was shown; the next present need only look at
   // the rows written after this one.
   screen_.ForgetChanges();

@@ -52,8 +52,12 @@ class Console {
   // True while a byte can be read at once, including a held-back scan code.
   bool KeyWaiting();
 
-  // Shows the screen now (before exit, or before long work).
+  // Shows the screen now (before exit, or before long work), and sounds
+  // the bells rung since the last time.
   void Present();
+  // Lets the key source's session act on a suspend or a resize asked for
+  // during work that waits for no key.
+  void HandleSessionEvents() { keys_.HandleSessionEvents(); }
 
  private:
   std::uint16_t screen_mode_;

@@ -20,6 +20,10 @@ class KeySource {
   virtual bool KeyReady() = 0;
   // Blocks (in the operating system, using no CPU) until a key arrives.
   virtual PcKey WaitForKey() = 0;
+  // Acts on what the session was asked meanwhile (a suspend, a resize) for
+  // work that waits for no key; WaitForKey does it itself. A source without
+  // a session has nothing to do.
+  virtual void HandleSessionEvents() {}
 };
 
 // Where the virtual screen is shown. The console presents it before every
@@ -29,6 +33,8 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void Present(const TextScreen& screen) = 0;
+  // Sounds the bells rung on the screen since the last present.
+  virtual void Ring(int /*bells*/) {}
 };
 
 }  // namespace morvane::text

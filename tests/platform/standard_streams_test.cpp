@@ -57,40 +57,6 @@ TEST(StandardStreamsTest, BothStreamsMustBeTerminals) {
   }
 }
 
-TEST(StandardStreamsTest, ColourNeedsATerminalATermAndNoNoColor) {
-  const struct {
-    const char* term;  // nullptr: unset
-    const char* no_color;
-    Stream out;
-    bool colour;
-  } kCases[] = {
-      {"xterm-256color", nullptr, Stream::kTerminal, true},
-      {"xterm-256color", "", Stream::kTerminal, true},
-      {"xterm-256color", "1", Stream::kTerminal, false},
-      {"dumb", nullptr, Stream::kTerminal, false},
-      {"", nullptr, Stream::kTerminal, false},
-      {nullptr, nullptr, Stream::kTerminal, false},
-      {"xterm-256color", nullptr, Stream::kDevNull, false},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message()
-                 << (c.term ? c.term : "(unset)")
-                 << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)"));
-    const int status = RunWithStreams(Stream::kTerminal, c.out, [&c] {
-      if (c.term)
-        setenv("TERM", c.term, 1);
-      else
-        unsetenv("TERM");
-      if (c.no_color)
-        setenv("NO_COLOR", c.no_color, 1);
-      else
-        unsetenv("NO_COLOR");
-      return StandardOutputIsColourTerminal();
-    });
-    EXPECT_EQ(status, c.colour ? 1 : 0);
-  }
-}
-
 TEST(StandardStreamsTest, LongTextsArriveWholeThroughASlowReader) {
   // A pipe takes 64 KiB at a time; the rest must follow after partial writes.
   const std::string text = [] {

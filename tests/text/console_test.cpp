@@ -194,3 +194,28 @@ TEST(ScreenRowsTest, Mode3Gives25RowsEveryOtherMode50) {
 
 }  // namespace
 }  // namespace morvane::text
+
+namespace morvane::text {
+namespace {
+
+// The screen recorded bells and nothing sounded them: each present hands
+// the bells rung since the last one to the display.
+TEST(Console, PresentingSoundsTheBellsRung) {
+  struct BellDisplay : Display {
+    void Present(const TextScreen&) override {}
+    void Ring(int bells) override { rung.push_back(bells); }
+    std::vector<int> rung;
+  } display;
+  testing::ScriptedKeys keys;
+  IoStatus io;
+  Console console(kScreenMode25Rows, keys, &display, io);
+  console.WriteText("a\x07\x07");
+  console.Present();
+  console.Present();
+  console.WriteChar(7);
+  console.Present();
+  EXPECT_EQ(display.rung, (std::vector<int>{2, 1}));
+}
+
+}  // namespace
+}  // namespace morvane::text

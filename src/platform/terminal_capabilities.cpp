@@ -1,0 +1,104 @@
+#include "platform/terminal_capabilities.hpp"
+
+#include <langinfo.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "text/pc_colours.hpp"
+
+namespace morvane::platform {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// PC colour numbers put red in bit 2 and blue in bit 0; ANSI the other way.
+short AnsiColour(int pc_colour) {
+  const int low = pc_colour & 7;
+  return static_cast<short>(((low & 1) << 2) | (low & 2) | ((low & 4) >> 2));
+}
+
+}  // namespace
+
+TerminalFacts FactsFromEnvironment() {
+  TerminalFacts facts;
+  facts.term = Variable("TERM");
+  facts.colorterm = Variable("COLORTERM");
+  facts.no_color = !Variable("NO_COLOR").empty();
+  facts.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return facts;
+}
+
+Capabilities CapabilitiesOf(const TerminalFacts& facts) {
+  Capabilities capabilities;
+  capabilities.utf8 = facts.utf8;
+  if (facts.has_colours && !facts.no_color) {
+    capabilities.pc_colours = facts.colours >= 16 ? 16 : 8;
+    if (facts.colorterm == "truecolor" || facts.colorterm == "24bit" ||
+        facts.direct_colour_flag) {
+      capabilities.colour_form = ColourForm::kDirect;
+    } else if (facts.colours >= 256) {
+      capabilities.colour_form = ColourForm::k256;
+    } else if (facts.colours >= 16) {
+      capabilities.colour_form = ColourForm::kSixteen;
+    } else {
+      capabilities.colour_form = ColourForm::kEight;
+    }
+  }
+  // The Linux console's fonts have the half blocks but no braille.
+  if (!facts.utf8) {
+    capabilities.side_glyphs = text::PreviewGlyphs::kNone;
+  } else if (facts.term.compare(0, 5, "linux") == 0) {
+    capabilities.side_glyphs = text::PreviewGlyphs::kHalfBlocks;
+  }
+  return capabilities;
+}
+
+std::string ResetSequence(const CursesScreen& screen) {
+  std::string reset;
+  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
+    if (const auto capability = screen.StringCapability(name)) {
+      reset += *capability;
+    }
+  }
+  return reset;
+}
+
+short PcPalette::PairFor(short foreground, short background) {
+  const int index = foreground * 8 + background;
+  if (pairs_[index] == 0) {
+    if (next_pair_ >= screen_.ColourPairs()) return 0;
+    screen_.DefinePair(next_pair_, foreground, background);
+    pairs_[index] = next_pair_++;
+  }
+  return pairs_[index];
+}
+
+// Without colours (a monochrome terminal, or NO_COLOR set) a cell whose
+// background is none of black, blue and light grey (the highlight bar and the
+// selected button, on cyan) is reverse video, and a yellow or light red
+// foreground (marked rows, warnings) is bold.
+CellLook PcPalette::LookOf(text::TextAttribute attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  CellLook look;
+  look.blink = (attribute & 0x80) != 0;
+  if (pc_colours_ >= 16) {
+    look.pair = PairFor(static_cast<short>(AnsiColour(foreground) +
+                                           ((foreground & 8) != 0 ? 8 : 0)),
+                        AnsiColour(background));
+  } else if (pc_colours_ >= 8) {
+    look.pair = PairFor(AnsiColour(foreground), AnsiColour(background));
+    look.bold = (foreground & 8) != 0;
+  } else {
+    look.reverse = background != text::kBlack && background != text::kBlue &&
+                   background != text::kLightGrey;
+    look.bold = foreground == text::kYellow || foreground == text::kLightRed;
+  }
+  return look;
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+
+#include "platform/curses_screen.hpp"
+#include "text/preview_pane.hpp"
+#include "text/text_screen.hpp"
+
+namespace morvane::platform {
+
+// The richest colours a terminal takes: none, the eight ANSI colours, their
+// sixteen with the bright ones, the 256-colour palette, or any 24-bit colour.
+enum class ColourForm { kNone, kEight, kSixteen, k256, kDirect };
+
+// What is known of the terminal at start: the environment's word on it and
+// its description's.
+struct TerminalFacts {
+  std::string term;       // TERM
+  std::string colorterm;  // COLORTERM
+  bool no_color = false;  // NO_COLOR set and not empty
+  bool utf8 = true;       // the locale's character set is UTF-8
+  bool has_colours = false;
+  int colours = 0;
+  bool direct_colour_flag = false;  // the description's RGB or Tc flag
+};
+
+// The environment's part of the facts, each variable read once, and the
+// locale's character set.
+TerminalFacts FactsFromEnvironment();
+
+// What the program may use of the terminal, decided once at start.
+struct Capabilities {
+  // For colours beyond the PC's (the area beside the 80 columns may show
+  // a picture's own): the richest form the terminal takes.
+  ColourForm colour_form = ColourForm::kNone;
+  // The colours the PC attributes are shown in, by the description's count:
+  // 16 (the bright ones too), 8 (brightness as bold) or 0 (reverse video
+  // and bold stand in).
+  int pc_colours = 0;
+  bool utf8 = true;
+  text::PreviewGlyphs side_glyphs = text::PreviewGlyphs::kBraille;
+};
+
+Capabilities CapabilitiesOf(const TerminalFacts& facts);
+
+// The bytes that undo what a session sets, in reverse: attributes, keypad
+// mode, cursor, alternate screen; for a restore on a fatal signal.
+std::string ResetSequence(const CursesScreen& screen);
+
+// How PC text attributes are shown on the terminal, with one colour pair
+// per foreground and background, defined on `screen` when first needed.
+class PcPalette {
+ public:
+  PcPalette(TerminalScreen& screen, int pc_colours)
+      : screen_(screen), pc_colours_(pc_colours) {}
+  CellLook LookOf(text::TextAttribute attribute);
+
+ private:
+  short PairFor(short foreground, short background);
+
+  TerminalScreen& screen_;
+  int pc_colours_;
+  short pairs_[16 * 8] = {};
+  short next_pair_ = 1;
+};
+
+}  // namespace morvane::platform

@@ -1,0 +1,281 @@
+// The terminal's rooms without a terminal: the capabilities decided from
+// what is found, and the frame output drawn on a screen kept in memory.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/terminal_capabilities.hpp"
+#include "platform/terminal_frame.hpp"
+#include "platform/terminal_keys.hpp"
+#include "text/text_screen.hpp"
+
+namespace morvane::platform {
+namespace {
+
+TEST(TerminalCapabilities, TheColourFormFollowsTheEnvironmentAndDescription) {
+  const struct {
+    const char* name;
+    const char* colorterm;
+    bool no_color;
+    bool has_colours;
+    int colours;
+    bool direct_flag;
+    ColourForm form;
+    int pc_colours;
+  } kCases[] = {
+      {"COLORTERM=truecolor", "truecolor", false, true, 256, false,
+       ColourForm::kDirect, 16},
+      {"COLORTERM=24bit", "24bit", false, true, 256, false, ColourForm::kDirect,
+       16},
+      {"the RGB or Tc flag", "", false, true, 256, true, ColourForm::kDirect,
+       16},
+      {"24-bit on an 8-colour description", "truecolor", false, true, 8, false,
+       ColourForm::kDirect, 8},
+      {"256 colours", "", false, true, 256, false, ColourForm::k256, 16},
+      {"16 colours", "", false, true, 16, false, ColourForm::kSixteen, 16},
+      {"8 colours", "", false, true, 8, false, ColourForm::kEight, 8},
+      {"no colours", "truecolor", false, false, 0, false, ColourForm::kNone, 0},
+      {"NO_COLOR", "truecolor", true, true, 256, true, ColourForm::kNone, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TerminalFacts facts;
+    facts.term = "xterm-256color";
+    facts.colorterm = c.colorterm;
+    facts.no_color = c.no_color;
+    facts.has_colours = c.has_colours;
+    facts.colours = c.colours;
+    facts.direct_colour_flag = c.direct_flag;
+    const Capabilities capabilities = CapabilitiesOf(facts);
+    EXPECT_EQ(capabilities.colour_form, c.form);
+    EXPECT_EQ(capabilities.pc_colours, c.pc_colours);
+  }
+}
+
+TEST(TerminalCapabilities, TheSideAreasGlyphsFollowTheFontAndCharacterSet) {
+  const struct {
+    const char* term;
+    bool utf8;
+    text::PreviewGlyphs glyphs;
+  } kCases[] = {
+      {"xterm-256color", true, text::PreviewGlyphs::kBraille},
+      {"linux", true, text::PreviewGlyphs::kHalfBlocks},
+      {"linux-16color", true, text::PreviewGlyphs::kHalfBlocks},
+      {"xterm-256color", false, text::PreviewGlyphs::kNone},
+  };
+  for (const auto& c : kCases) {
+    TerminalFacts facts;
+    facts.term = c.term;
+    facts.utf8 = c.utf8;
+    EXPECT_EQ(CapabilitiesOf(facts).side_glyphs, c.glyphs) << c.term;
+  }
+}
+
+// A terminal screen in memory: what each cell was last given, and how many
+// cells were drawn since the count was taken.
+class MemoryScreen : public TerminalScreen {
+ public:
+  MemoryScreen(int rows, int columns) : rows_(rows), columns_(columns) {}
+
+  int Rows() const override { return rows_; }
+  int Columns() const override { return columns_; }
+  int ColourPairs() const override { return 256; }
+  void DefinePair(short pair, short foreground, short background) override {
+    pairs[pair] = {foreground, background};
+  }
+  void PutCharacters(int row, int column, const wchar_t* characters,
+                     const CellLook& look) override {
+    Put(row, column, std::wstring(characters), look);
+  }
+  void PutLineDrawing(int row, int column, char symbol,
+                      const CellLook& look) override {
+    Put(row, column, std::wstring(1, static_cast<wchar_t>(symbol)), look);
+  }
+  void PutAscii(int row, int column, std::string_view text,
+                const CellLook& look) override {
+    for (char c : text) {
+      Put(row, column++, std::wstring(1, static_cast<wchar_t>(c)), look);
+    }
+  }
+  void PutRun(int row, int column, std::span<const RunCell> run) override {
+    for (const RunCell& cell : run) {
+      Put(row, column++, std::wstring(1, cell.character), cell.look);
+    }
+  }
+  void PutText(int row, int column, std::string_view text) override {
+    PutAscii(row, column, text, CellLook{});
+  }
+  void Erase() override {
+    cells.clear();
+    ++erases;
+  }
+  void MoveCursor(int, int) override {}
+  void ShowCursor(bool) override {}
+  void Update() override { ++updates; }
+  void Beep() override {}
+
+  // Row `row` (0-based) as text, a space for a cell never drawn.
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 0; column < columns_; ++column) {
+      const auto cell = cells.find({row, column});
+      text +=
+          cell == cells.end() ? ' ' : static_cast<char>(cell->second.first[0]);
+    }
+    return text;
+  }
+  const CellLook* LookAt(int row, int column) const {
+    const auto cell = cells.find({row, column});
+    return cell == cells.end() ? nullptr : &cell->second.second;
+  }
+
+  std::map<std::pair<int, int>, std::pair<std::wstring, CellLook>> cells;
+  std::map<short, std::pair<short, short>> pairs;
+  int drawn = 0;
+  int erases = 0;
+  int updates = 0;
+
+ private:
+  void Put(int row, int column, std::wstring characters, const CellLook& look) {
+    cells[{row, column}] = {std::move(characters), look};
+    ++drawn;
+  }
+  int rows_;
+  int columns_;
+};
+
+Capabilities Colour16() {
+  Capabilities capabilities;
+  capabilities.colour_form = ColourForm::k256;
+  capabilities.pc_colours = 16;
+  return capabilities;
+}
+
+text::TextScreen Layout(std::string_view first_row) {
+  text::TextScreen screen(80, 25);
+  screen.SetAttribute(0x1E);
+  screen.WriteText(first_row);
+  screen.HideCursor();
+  return screen;
+}
+
+TEST(FrameOutput, SendsOnlyTheCellsThatChanged) {
+  MemoryScreen terminal(25, 80);
+  FrameOutput frame(terminal, Colour16(), 25);
+  text::TextScreen screen = Layout("HELLO");
+  frame.Present(screen);
+  EXPECT_EQ(terminal.RowText(0).substr(0, 6), "HELLO ");
+  EXPECT_EQ(terminal.drawn, 80 * 25);
+  // Yellow on blue: bright yellow (ANSI 3 + 8) on ANSI blue (4).
+  const CellLook* look = terminal.LookAt(0, 0);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(terminal.pairs.at(look->pair), (std::pair<short, short>{11, 4}));
+
+  terminal.drawn = 0;
+  const int updates = terminal.updates;
+  frame.Present(screen);
+  EXPECT_EQ(terminal.drawn, 0);
+  EXPECT_EQ(terminal.updates, updates) << "nothing to send, no update";
+
+  screen.MoveCursor(2, 1);
+  screen.WriteText("A");
+  frame.Present(screen);
+  EXPECT_EQ(terminal.drawn, 1);
+  EXPECT_EQ(terminal.RowText(0).substr(0, 6), "HALLO ");
+
+  // Another screen with the same cells sends nothing either.
+  terminal.drawn = 0;
+  const text::TextScreen copy = screen;
+  frame.Present(copy);
+  EXPECT_EQ(terminal.drawn, 0);
+}
+
+TEST(FrameOutput, ATerminalTooSmallShowsTheNoticeAndNoSideArea) {
+  MemoryScreen terminal(25, 50);
+  FrameOutput frame(terminal, Colour16(), 25);
+  frame.Present(Layout("HELLO"));
+  EXPECT_TRUE(frame.NoticeShown());
+  EXPECT_EQ(terminal.RowText(0),
+            "Needs at least 80 x 24; this is 50 x 25.          ");
+  EXPECT_EQ(terminal.RowText(1), std::string(50, ' '));
+  EXPECT_EQ(frame.SideColumns(), 0);
+}
+
+TEST(FrameOutput, TheSideAreaIsDrawnBesideTheLayoutAtItsSizeOnly) {
+  MemoryScreen terminal(50, 160);
+  FrameOutput frame(terminal, Colour16(), 50);
+  text::TextScreen layout(80, 50);
+  frame.Present(layout);
+  ASSERT_EQ(frame.SideColumns(), 79);
+  ASSERT_EQ(frame.SideRows(), 50);
+
+  text::TextScreen stale(40, 50);
+  stale.WriteText("OLD");
+  terminal.drawn = 0;
+  frame.PresentSide(stale);
+  EXPECT_EQ(terminal.drawn, 0) << "a screen of another size is not shown";
+
+  text::TextScreen side(79, 50);
+  side.SetAttribute(0x70);
+  side.ClearWindow();
+  side.WriteText("PIC");
+  frame.PresentSide(side);
+  EXPECT_EQ(terminal.RowText(0).substr(81, 4), "PIC ");
+  // Every cell of the area differs from a blank in its attribute, so
+  // every one is drawn with its own colours.
+  EXPECT_EQ(terminal.drawn, 79 * 50);
+  terminal.drawn = 0;
+  frame.PresentSide(side);
+  EXPECT_EQ(terminal.drawn, 0);
+}
+
+TEST(FrameOutput, AWideCharacterBrokenApartIsClearedFirst) {
+  MemoryScreen terminal(25, 80);
+  FrameOutput frame(terminal, Colour16(), 25);
+  text::TextScreen screen(80, 25);
+  screen.WriteText("\u6F22x");
+  frame.Present(screen);
+  screen.MoveCursor(2, 1);
+  screen.WriteText("y");
+  frame.Present(screen);
+  // The half left over is a narrow blank, not part of a wide character.
+  EXPECT_EQ(terminal.RowText(0).substr(0, 3), " yx");
+  EXPECT_EQ(terminal.cells.at({0, 0}).first, L" ");
+}
+
+// The description's keys become bindings: those with a PC code give it,
+// the others are read whole for nothing, and the mouse's prefix is left
+// out.
+TEST(TerminalKeys, DescriptionKeysBecomeBindings) {
+  const std::vector<text::KeyBinding> bindings = DescriptionBindings({
+      {"kcuu1", "\x1BOA"},
+      {"kf1", "\x1B[[A"},
+      {"kcbt", "\x1B\t"},
+      {"kbs", "\x7F"},
+      {"kf13", "\x1B[25~"},
+      {"kmous", "\x1B[M"},
+      {"kend", ""},
+  });
+  ASSERT_EQ(bindings.size(), 5u);
+  const std::tuple<const char*, int, int> kExpected[] = {
+      {"\x1BOA", 0, 0x48}, {"\x1B[[A", 0, 0x3B}, {"\x1B\t", 0, 0x0F},
+      {"\x7F", 8, 0},      {"\x1B[25~", -1, -1},
+  };
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    const auto& [sequence, character, scan] = kExpected[i];
+    EXPECT_EQ(bindings[i].sequence, sequence);
+    if (character < 0) {
+      EXPECT_FALSE(bindings[i].key.has_value());
+      continue;
+    }
+    ASSERT_TRUE(bindings[i].key.has_value());
+    EXPECT_EQ(bindings[i].key->character, character);
+    EXPECT_EQ(bindings[i].key->scan, scan);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::platform
