@@ -91,11 +91,12 @@ text::PcKey Terminal::WaitForKey() {
     }
     // A sequence begun waits only for the rest of its key delay; the idle
     // work waits until it is decoded.
-    const int held = state.input->MillisecondsLeft();
-    if (held < 0 && state.idle_hook) {
+    if (state.input->MillisecondsLeft() < 0 && state.idle_hook) {
       state.idle_hook();
       if (KeyReady()) continue;
     }
+    // Looked at again: the idle work may have read the start of one.
+    const int held = state.input->MillisecondsLeft();
     if (WaitForInputOrSignal(STDIN_FILENO, held) == WaitResult::kHangUp) {
       // The terminal is gone; nobody is left to press a key.
       throw ExitRequested(SIGHUP);
