@@ -25,6 +25,12 @@ class SharedLibrary {
   // The address of the library's symbol `name`, or nullptr when the library
   // is not loaded or defines no such symbol.
   void* Find(const char* name) const;
+  // The same for a function, typed as the library's header declares it:
+  // FindFunction<decltype(&png_image_free)>("png_image_free").
+  template <typename Function>
+  Function FindFunction(const char* name) const {
+    return reinterpret_cast<Function>(Find(name));
+  }
 
  private:
   void* handle_ = nullptr;

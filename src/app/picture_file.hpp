@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "spectrum/picture_read.hpp"
+#include "spectrum/screen_geometry.hpp"
+
+namespace morvane::app {
+
+enum class PictureFormat { kUnknown, kBmp, kPng, kGif, kJpeg };
+
+// The format the file's first bytes (its signature) name, whatever the
+// file is called: a JPEG named x.png is read as the JPEG it is.
+PictureFormat PictureFormatOf(std::span<const std::uint8_t> file);
+
+// The picture in a file's bytes, by the reader of its format, or why it
+// cannot be read. `wanted` is the size the picture will be used at (the
+// screen's, for a conversion), which lets a large JPEG decode at a reduced
+// scale.
+spectrum::PictureRead ReadPictureFile(std::span<const std::uint8_t> file,
+                                      spectrum::WantedSize wanted = {
+                                          spectrum::kScreenWidth,
+                                          spectrum::kScreenHeight});
+
+}  // namespace morvane::app
