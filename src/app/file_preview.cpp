@@ -57,6 +57,7 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   content.has_picture = true;
   content.picture = PictureOfScreen(screen);
   content.form = spectrum::SourceForm(check);
+  content.short_form = spectrum::ShortSourceForm(check);
   return content;
 }
 

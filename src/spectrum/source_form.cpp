@@ -47,6 +47,13 @@ std::string SourceForm(const SourceCheck& check) {
   return form;
 }
 
+std::string ShortSourceForm(const SourceCheck& check) {
+  if (check.kind == SourceKind::kRaw) return "Raw rows, bottom-up";
+  std::string form = check.top_down ? "BMP, top-down" : "BMP, bottom-up";
+  if (check.dark_is_index_one) form += ", 1 is ink";
+  return form;
+}
+
 std::string RejectionReason(const SourceCheck& check, std::uint64_t length,
                             std::size_t bytes_read) {
   if (check.kind == SourceKind::kNotABitmap) return HeaderFaultReason(check);

@@ -13,6 +13,10 @@ namespace morvane::spectrum {
 // 108-byte header, top-down".
 std::string SourceForm(const SourceCheck& check);
 
+// The same in fewer words, for a narrow caption: "BMP, top-down", "BMP,
+// bottom-up, 1 is ink", "Raw rows, bottom-up".
+std::string ShortSourceForm(const SourceCheck& check);
+
 // Why a source of `length` bytes, of which `bytes_read` were there to be
 // read, is rejected, in plain words: its size, or the header field.
 std::string RejectionReason(const SourceCheck& check, std::uint64_t length,

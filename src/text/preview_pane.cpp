@@ -78,6 +78,26 @@ int WriteParagraph(TextScreen& screen, int row, const PreviewLine& line) {
   return row;
 }
 
+// The caption's one line, of at most `cells` cells: `label` and the form in
+// full where that fits, in fewer words where it does not, and cut to the
+// width where not even those fit. It never wraps, so that it takes one row
+// at every scale.
+std::string CaptionText(const std::string& label, const PreviewContent& content,
+                        int cells) {
+  const std::string full = label + content.form;
+  if (CellWidth(full) <= cells) return full;
+  const std::string fewer =
+      content.short_form.empty() ? full : label + content.short_form;
+  return CellWidth(fewer) <= cells ? fewer : FitToCells(fewer, cells);
+}
+
+// Writes one line at `row`, which it fits.
+void WriteLine(TextScreen& screen, int row, const std::string& text) {
+  screen.SetTextWindow(1, row, screen.Columns(), row);
+  screen.SetAttribute(kPreviewTextAttribute);
+  screen.WriteText(text);
+}
+
 void DrawPicture(TextScreen& screen, const DotGrid& picture, PreviewScale scale,
                  PreviewGlyphs glyphs) {
   const bool braille = glyphs == PreviewGlyphs::kBraille;
@@ -141,14 +161,16 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
     const PreviewScale scale =
         ChoosePreviewScale(content.picture.width(), content.picture.height(),
                            screen.Columns(), screen.Rows());
+    std::string label;
     if (scale != PreviewScale::kNone && glyphs != PreviewGlyphs::kNone) {
       DrawPicture(screen, content.picture, scale, glyphs);
       row = PictureRows(content.picture.height(), scale) + 1;
-      row = WriteParagraph(screen, row,
-                           {ScaleLabel(scale, glyphs) + "  " + content.form});
-    } else {
-      row = WriteParagraph(screen, row, {content.form});
+      label = ScaleLabel(scale, glyphs) + "  ";
     }
+    if (screen.Columns() > 1 && row <= screen.Rows()) {
+      WriteLine(screen, row, CaptionText(label, content, screen.Columns() - 1));
+    }
+    ++row;
   }
   for (const PreviewLine& line : content.lines) {
     row = WriteParagraph(screen, row, line);

@@ -68,6 +68,9 @@ struct PreviewContent {
   DotGrid picture;
   // The file's form in words, after the scale: "Windows bitmap, ...".
   std::string form;
+  // The same in fewer words, for an area too narrow for `form` on the
+  // caption's one line: "BMP, bottom-up".
+  std::string short_form;
   std::vector<PreviewLine> lines;
 
   bool operator==(const PreviewContent&) const = default;

@@ -102,13 +102,19 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   struct Case {
     BitmapOptions options;
     std::string form;
+    std::string short_form;
   };
   const Case kCases[] = {
-      {{}, "Windows bitmap, 40-byte header, bottom-up"},
+      {{}, "Windows bitmap, 40-byte header, bottom-up", "BMP, bottom-up"},
       {{.info_size = 108, .height = -192},
-       "Windows bitmap, 108-byte header, top-down"},
+       "Windows bitmap, 108-byte header, top-down",
+       "BMP, top-down"},
       {{.info_size = 124, .white_first = true},
-       "Windows bitmap, 124-byte header, bottom-up, index 1 is ink"},
+       "Windows bitmap, 124-byte header, bottom-up, index 1 is ink",
+       "BMP, bottom-up, 1 is ink"},
+      {{.info_size = 56, .height = -192, .white_first = true},
+       "Windows bitmap, 56-byte header, top-down, index 1 is ink",
+       "BMP, top-down, 1 is ink"},
   };
   const testing::Picture picture = AsymmetricPicture();
   const ScreenImage expected_screen = ScreenOfPicture(picture);
@@ -117,6 +123,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
         PreviewOf(MakeBitmap(picture, c.options));
     ASSERT_TRUE(content.has_picture) << c.form;
     EXPECT_EQ(content.form, c.form);
+    EXPECT_EQ(content.short_form, c.short_form);
     EXPECT_EQ(content.picture, PictureOfScreen(expected_screen)) << c.form;
     for (int y = 0; y < 192; y += 7) {
       for (int x = 0; x < 256; x += 3) {
@@ -131,6 +138,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   const text::PreviewContent content = PreviewOf(raw);
   ASSERT_TRUE(content.has_picture);
   EXPECT_EQ(content.form, "Raw pixel rows from byte 62, bottom-up");
+  EXPECT_EQ(content.short_form, "Raw rows, bottom-up");
   EXPECT_TRUE(content.picture.At(0, 191));
   EXPECT_FALSE(content.picture.At(1, 191));
   EXPECT_TRUE(content.picture.At(0, 0));

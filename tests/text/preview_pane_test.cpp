@@ -39,6 +39,7 @@ PreviewContent PictureContent(const DotGrid& picture) {
   content.has_picture = true;
   content.picture = picture;
   content.form = "Windows bitmap, 40-byte header, bottom-up";
+  content.short_form = "BMP, bottom-up";
   return content;
 }
 
@@ -167,8 +168,8 @@ TEST(PreviewPictureTest, TheCaptionNamesTheScaleAndTheFormBelowThePicture) {
        "1:1  Windows bitmap, 40-byte header, bottom-up"},
       {{PreviewScale::kHalf, 70, 30},
        "1:2  Windows bitmap, 40-byte header, bottom-up"},
-      // Too long for the quarter's width: wrapped, never cut.
-      {{PreviewScale::kQuarter, 32, 13}, "1:4  Windows bitmap, 40-byte"},
+      // Too long for the quarter's width: in fewer words.
+      {{PreviewScale::kQuarter, 32, 13}, "1:4  BMP, bottom-up"},
   };
   for (const auto& [area, caption] : kCases) {
     TextScreen screen(area.columns, area.rows);
@@ -182,6 +183,72 @@ TEST(PreviewPictureTest, TheCaptionNamesTheScaleAndTheFormBelowThePicture) {
       EXPECT_EQ(screen.At(PictureColumns(area.scale) + 1, 1).glyph, " ");
     }
   }
+}
+
+// The quarter's caption once wrapped over two or three lines of its 32 to
+// 63 columns (terminals of 113 to 144). It takes one line at every width and
+// scale, in glyphs of either kind: the form in full where it fits, in fewer
+// words where not, and cut to the width where not even those fit; the rows
+// below stay blank.
+TEST(PreviewPictureTest, TheCaptionTakesOneLineAtEveryWidth) {
+  struct Form {
+    std::string form;
+    std::string short_form;
+  };
+  const Form kForms[] = {
+      {"Windows bitmap, 40-byte header, bottom-up", "BMP, bottom-up"},
+      {"Windows bitmap, 124-byte header, bottom-up, index 1 is ink",
+       "BMP, bottom-up, 1 is ink"},
+      {"Raw pixel rows from byte 62, bottom-up", "Raw rows, bottom-up"},
+  };
+  PreviewContent content =
+      PictureContent(PictureWhere([](int x, int y) { return x == y; }));
+  for (const PreviewGlyphs glyphs :
+       {PreviewGlyphs::kBraille, PreviewGlyphs::kHalfBlocks}) {
+    for (const Form& form : kForms) {
+      content.form = form.form;
+      content.short_form = form.short_form;
+      for (int columns = 32; columns <= 160; ++columns) {
+        SCOPED_TRACE(form.form + " at " + std::to_string(columns));
+        // The most rows the largest scale of this width leaves below it.
+        const int rows = columns >= 128 ? 50 : columns >= 64 ? 30 : 20;
+        TextScreen screen(columns, rows);
+        DrawPreview(screen, content, glyphs);
+        const PreviewScale scale =
+            ChoosePreviewScale(kPictureWidth, kPictureHeight, columns, rows);
+        const int row = PictureRows(scale) + 1;
+        const std::string label = ScaleLabel(scale, glyphs) + "  ";
+        const bool fits =
+            static_cast<int>(label.size() + form.form.size()) < columns;
+        const std::string caption =
+            label + (fits ? form.form : form.short_form);
+        EXPECT_EQ(screen.RowText(row),
+                  caption + std::string(columns - caption.size(), ' '));
+        for (int below = row + 1; below <= rows; ++below) {
+          ASSERT_EQ(screen.RowText(below), std::string(columns, ' '))
+              << "row " << below;
+        }
+      }
+    }
+  }
+  // The full form wherever the half or the whole scale is shown.
+  for (const ScaleArea& area : kScaleAreas) {
+    if (area.scale == PreviewScale::kQuarter) continue;
+    TextScreen screen(area.columns, area.rows);
+    DrawPreview(screen, content, PreviewGlyphs::kBraille);
+    EXPECT_NE(screen.RowText(area.rows).find(content.form), std::string::npos);
+  }
+  // Where not even the fewer words fit, they are cut to the width.
+  content.short_form = std::string(40, 's');
+  TextScreen screen(32, 13);
+  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  EXPECT_EQ(screen.RowText(13), "1:4  " + std::string(26, 's') + " ");
+  // Without glyphs for the picture the form alone is the first line, by
+  // the same rule.
+  content.short_form = "Raw rows, bottom-up";
+  DrawPreview(screen, content, PreviewGlyphs::kNone);
+  EXPECT_EQ(screen.RowText(1), "Raw rows, bottom-up" + std::string(13, ' '));
+  EXPECT_EQ(screen.RowText(2), std::string(32, ' '));
 }
 
 TEST(PreviewPictureTest, HalfBlocksShowTheSameCellsAtHalfTheResolution) {
