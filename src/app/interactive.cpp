@@ -90,7 +90,8 @@ int RunInteractive(const ConversionOptions& options) {
     return 2;
   }
   // Every way out closes the terminal first, so that what is left for the
-  // user lands on the normal screen.
+  // user lands on the normal screen, cleared on a terminal that has no
+  // other.
   try {
     text::IoStatus io;
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
@@ -103,6 +104,7 @@ int RunInteractive(const ConversionOptions& options) {
     terminal->Close();
   } catch (const text::FatalError& error) {
     terminal->Close();
+    terminal->ClearLeftScreen();
     return ReportFatal(error.address(), error.message(), error.path());
   } catch (const platform::ExitRequested& exit) {
     terminal->Close();
@@ -112,8 +114,10 @@ int RunInteractive(const ConversionOptions& options) {
     // without this it would end the program with no report and no unwinding,
     // leaving the terminal raw and a temporary file behind.
     terminal->Close();
+    terminal->ClearLeftScreen();
     return ReportEscapedException();
   }
+  terminal->ClearLeftScreen();
   PrintFarewell(*terminal);
   return 0;
 }

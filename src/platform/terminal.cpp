@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/signals.hpp"
+#include "platform/standard_streams.hpp"
 #include "platform/terminal_frame.hpp"
 #include "platform/terminal_keys.hpp"
 #include "platform/terminal_session.hpp"
@@ -137,6 +138,11 @@ void Terminal::PresentSide(const text::TextScreen& side) {
 
 void Terminal::SetIdleHook(std::function<void()> hook) {
   state_->idle_hook = std::move(hook);
+}
+
+void Terminal::ClearLeftScreen() {
+  if (!state_->session.Closed()) return;
+  WriteStandardOutput(state_->session.ClearLeftScreen());
 }
 
 void Terminal::Close() {

@@ -57,6 +57,10 @@ class Terminal : public text::KeySource,
 
   // Restores the terminal now; later calls, and the destructor, do nothing.
   void Close();
+  // After Close(): on a terminal without an alternate screen, where the
+  // program's last screen is still shown, clears it, so that what is
+  // written next (the farewell, the fatal report) stands alone at the top.
+  void ClearLeftScreen();
 
  private:
   struct State;

@@ -67,6 +67,23 @@ std::string ResetSequence(const CursesScreen& screen) {
   return reset;
 }
 
+std::string ClearWithoutAlternateScreen(const CursesScreen& screen) {
+  if (screen.StringCapability("smcup")) return "";
+  const std::string clear = screen.StringCapability("clear").value_or("");
+  std::string bytes;
+  for (std::size_t i = 0; i < clear.size(); ++i) {
+    if (clear.compare(i, 2, "$<") == 0) {
+      const std::size_t end = clear.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    bytes += clear[i];
+  }
+  return bytes;
+}
+
 short PcPalette::PairFor(short foreground, short background) {
   const int index = foreground * 8 + background;
   if (pairs_[index] == 0) {

@@ -47,6 +47,13 @@ Capabilities CapabilitiesOf(const TerminalFacts& facts);
 // mode, cursor, alternate screen; for a restore on a fatal signal.
 std::string ResetSequence(const CursesScreen& screen);
 
+// For a terminal without an alternate screen (no smcup), where the
+// program's last screen stays shown after the session: the bytes that
+// clear it and home the cursor, its padding left out (a delay for hardware
+// terminals, which ncurses alone would act on); empty for a terminal that
+// has one, or no clear.
+std::string ClearWithoutAlternateScreen(const CursesScreen& screen);
+
 // How PC text attributes are shown on the terminal, with one colour pair
 // per foreground and background, defined on `screen` when first needed.
 class PcPalette {

@@ -41,6 +41,7 @@ TerminalSession::TerminalSession() {
   }
   CursesScreen& screen = *screen_;
   crash_restore::Arm(modes_at_start_, ResetSequence(screen));
+  clear_left_screen_ = ClearWithoutAlternateScreen(screen);
   screen.SetInputModes();
   // Keypad mode: the terminal sends the keypad's application sequences.
   screen.SendKeypadMode();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/curses_screen.hpp"
 #include "platform/terminal_capabilities.hpp"
@@ -29,6 +30,9 @@ class TerminalSession {
   // 3 when the terminal had fewer than 50 rows at start, 259 otherwise.
   std::uint16_t ScreenMode() const { return screen_mode_; }
   bool Closed() const { return screen_ == nullptr; }
+  // What clears the screen left shown after Close() on a terminal without
+  // an alternate screen; empty on one with it.
+  const std::string& ClearLeftScreen() const { return clear_left_screen_; }
 
   // Leaves the terminal as it was found while the shell has it, stops as
   // Ctrl+Z would, and takes the terminal back at the size it has then. The
@@ -45,6 +49,7 @@ class TerminalSession {
   termios modes_at_start_{};
   Capabilities capabilities_;
   std::uint16_t screen_mode_ = 3;
+  std::string clear_left_screen_;
 };
 
 }  // namespace morvane::platform

@@ -1,6 +1,7 @@
 // The real program on the terminal types it meets, end to end: the types it
 // must refuse, keys that no description lists, a terminal too small for the
 // screen, wide characters overdrawn, and the farewell on the normal screen.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,53 @@ TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
       for (unsigned char byte : farewell) EXPECT_LT(byte, 0x80) << farewell;
     }
   }
+}
+
+}  // namespace
+}  // namespace morvane::testing
+
+namespace morvane::testing {
+namespace {
+
+// Fault: a terminal without an alternate screen (the Linux console, a VT100)
+// kept the list and the quit question after the program, and the farewell
+// and the fatal report were printed under them. They stand on a cleared
+// screen, from its first row.
+TEST(TerminalTypes, WithoutAnAlternateScreenWhatIsLeftStandsAlone) {
+  for (const char* term : {"linux", "vt100", "ansi"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.Write("A.BMP", MakeSampleBitmap(1));
+    PtyOptions options = ProgramIn(dir.path());
+    options.env.emplace_back("TERM", term);
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    ASSERT_NO_FATAL_FAILURE(QuitNormally(session));
+    EXPECT_THAT(session.RowText(1), ::testing::StartsWith("Program pro"));
+    EXPECT_THAT(session.RowText(3), ::testing::StartsWith("Nav"));
+    for (int row = 4; row <= 25; ++row) {
+      EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << row;
+    }
+  }
+
+  TempDir dir;
+  dir.Write("pic.bmp", MakeSampleBitmap(5));
+  PtyOptions options = ProgramIn(dir.path());
+  options.env.emplace_back("TERM", "linux");
+  options.env.emplace_back("LD_PRELOAD", MORVANE_THROWING_FCHMOD);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                               ":verify_asan_link_order=0");
+  PtySession session(options);
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Status(), 217);
+  EXPECT_THAT(session.RowText(1),
+              ::testing::StartsWith("An unhandled exception occurred at"));
+  EXPECT_THAT(session.ScreenText(), Not(HasSubstr("Select file")));
 }
 
 }  // namespace
