@@ -188,6 +188,38 @@ TEST(TerminalTypes, EveryCellShowsItsOwnColoursOnALightTerminal) {
   }
 }
 
+// The area beside the list (column 81 and the preview's blanks) shows its
+// own colours too at 160 x 50, as the list's cells do, on a terminal whose
+// own are dark on white: a directory's preview, a picture's, a rejected
+// file's, and after a resize.
+TEST(TerminalTypes, EveryCellBesideTheListShowsItsOwnColours) {
+  for (const char* term : {"xterm-256color", "xterm", "linux"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.Write("A.BMP", MakeSampleBitmap(1));
+    dir.Write("B.BMP", "too short");
+    PtyOptions options = ProgramIn(dir.path(), 160, 50);
+    options.env.emplace_back("TERM", term);
+    options.default_foreground = std::array<unsigned char, 3>{0, 0, 0};
+    options.default_background = std::array<unsigned char, 3>{255, 255, 255};
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    EXPECT_EQ(CellsInDefaultColours(session), "") << "a directory";
+    session.Send(kKeyDown);
+    ASSERT_TRUE(Shows(session, "Windows bitmap"));
+    EXPECT_EQ(CellsInDefaultColours(session), "") << "a picture";
+    session.Send(kKeyDown);
+    ASSERT_TRUE(session.WaitQuiet());
+    EXPECT_EQ(CellsInDefaultColours(session), "") << "a rejected file";
+    session.Resize(120, 50);
+    ASSERT_TRUE(session.WaitQuiet());
+    session.Resize(160, 50);
+    ASSERT_TRUE(session.WaitQuiet());
+    EXPECT_EQ(CellsInDefaultColours(session), "") << "resized";
+    QuitNormally(session);
+  }
+}
+
 // The quit question's box on the screen: its corners, 1-based, inclusive.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
