@@ -24,13 +24,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# libpng is loaded only when pictures are made (--to-png), so the binary does
-# not name it and dpkg-shlibdeps cannot see it: the dependency is the one the
-# package of the libpng this build found declares for its users.
-function(morvane_libpng_dependency out)
+# libpng, giflib and libjpeg-turbo are loaded only when pictures are made
+# (--to-png) or read, so the binary does not name them and dpkg-shlibdeps
+# cannot see them: each dependency is the one the package of the library
+# this build found declares for its users in its shlibs file, found by the
+# library's soname ("libgif 7 libgif7 (>= 5.2.1)").
+function(morvane_loaded_library_dependency out library_file)
   set(dependency "")
-  if(PNG_LIBRARY)
-    get_filename_component(library "${PNG_LIBRARY}" REALPATH)
+  if(library_file)
+    get_filename_component(library "${library_file}" REALPATH)
+    get_filename_component(file_name "${library}" NAME)
+    string(REGEX MATCH "^(lib[^.]+)\\.so\\.([0-9]+)" ignored "${file_name}")
+    set(shlibs_key "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
     # "libpng16-16:amd64: /usr/lib/..." names the package and its architecture.
     execute_process(COMMAND dpkg-query -S "${library}"
       OUTPUT_VARIABLE owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -40,7 +45,7 @@ function(morvane_libpng_dependency out)
       execute_process(COMMAND dpkg-query --control-path "${owner_name}" shlibs
         OUTPUT_VARIABLE shlibs_file ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
       if(shlibs_file AND EXISTS "${shlibs_file}")
-        file(STRINGS "${shlibs_file}" lines REGEX "^libpng[0-9]+ [0-9]+ ")
+        file(STRINGS "${shlibs_file}" lines REGEX "^${shlibs_key}")
         if(lines)
           list(GET lines 0 line)
           string(REGEX MATCH "^[^ ]+ [^ ]+ (.+)$" ignored "${line}")
@@ -51,9 +56,20 @@ function(morvane_libpng_dependency out)
   endif()
   set(${out} "${dependency}" PARENT_SCOPE)
 endfunction()
-morvane_libpng_dependency(libpng_dependency)
-if(libpng_dependency)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libpng_dependency}")
+set(loaded_dependencies "")
+if(JPEG_LIBRARY_RELEASE)
+  set(jpeg_library "${JPEG_LIBRARY_RELEASE}")
+else()
+  set(jpeg_library "${JPEG_LIBRARY}")
+endif()
+foreach(library_file "${PNG_LIBRARY}" "${GIF_LIBRARY}" "${jpeg_library}")
+  morvane_loaded_library_dependency(dependency "${library_file}")
+  if(dependency)
+    list(APPEND loaded_dependencies "${dependency}")
+  endif()
+endforeach()
+if(loaded_dependencies)
+  list(JOIN loaded_dependencies ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()
 
 set(CPACK_SOURCE_GENERATOR TGZ)
