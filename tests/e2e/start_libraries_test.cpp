@@ -1,6 +1,7 @@
 // What the list's start loads. libpng serves only the picture conversion of
-// --to-png and is loaded when that runs: at every start of the list it
-// would cost about 6 % of the time to the first frame.
+// --to-png and the reading of PNG pictures, and is loaded when those run:
+// at every start of the list it would cost about 6 % of the time to the
+// first frame. giflib and libjpeg are loaded only to read their pictures.
 #include <string>
 
 #include "e2e/session_checks.hpp"
@@ -23,6 +24,8 @@ TEST(StartLibrariesTest, TheListRunsWithoutThePictureLibrary) {
   // The program's own libraries are there, so the reading is the program's.
   EXPECT_THAT(mapped, HasSubstr("libncursesw"));
   EXPECT_THAT(mapped, Not(HasSubstr("libpng")));
+  EXPECT_THAT(mapped, Not(HasSubstr("libgif")));
+  EXPECT_THAT(mapped, Not(HasSubstr("libjpeg")));
 }
 
 }  // namespace
