@@ -84,9 +84,9 @@ int WriteParagraph(TextScreen& screen, int row, const PreviewLine& line) {
 // at every scale.
 std::string CaptionText(const std::string& label, const PreviewContent& content,
                         int cells) {
-  const std::string full = label + content.form;
+  std::string full = label + content.form;
   if (CellWidth(full) <= cells) return full;
-  const std::string fewer =
+  std::string fewer =
       content.short_form.empty() ? full : label + content.short_form;
   return CellWidth(fewer) <= cells ? fewer : FitToCells(fewer, cells);
 }
