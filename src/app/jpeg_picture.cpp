@@ -103,6 +103,7 @@ struct Decoder {
   std::jmp_buf jump;
   Outcome outcome = Outcome::kRead;
   int message_code = 0;
+  int message_number = 0;  // the message's first number
   char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -114,6 +115,7 @@ Decoder& DecoderOf(j_common_ptr info) {
   Decoder& decoder = DecoderOf(info);
   decoder.outcome = Outcome::kLibraryError;
   decoder.message_code = info->err->msg_code;
+  decoder.message_number = info->err->msg_parm.i[0];
   info->err->format_message(info, decoder.message);
   std::longjmp(decoder.jump, 1);
 }
@@ -218,6 +220,11 @@ std::string Reason(const Decoder& d) {
       return "not a JPEG picture";
     case JWRN_JPEG_EOF:
       return "truncated JPEG";
+    case JERR_BAD_PRECISION:
+      return std::to_string(d.message_number) +
+             "-bit JPEG pictures are not supported";
+    case JERR_SOF_UNSUPPORTED:
+      return "lossless and hierarchical JPEG pictures are not supported";
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
       return "JPEG too large to decode";

@@ -120,8 +120,9 @@ std::optional<std::string> ReadHeader(const Bytes& file, Header& header) {
 
   switch (header.compression) {
     case kRgb:
-      if (header.bits != 1 && header.bits != 4 && header.bits != 8 &&
-          header.bits != 16 && header.bits != 24 && header.bits != 32) {
+      if (header.bits != 1 && header.bits != 2 && header.bits != 4 &&
+          header.bits != 8 && header.bits != 16 && header.bits != 24 &&
+          header.bits != 32) {
         return Unsupported(std::to_string(header.bits) + "-bit");
       }
       if (header.bits == 16) {

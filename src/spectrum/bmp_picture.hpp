@@ -7,7 +7,7 @@
 
 namespace morvane::spectrum {
 
-// Reads a Windows or OS/2 bitmap of any size: 1, 4, 8, 16, 24 or 32 bits a
+// Reads a Windows or OS/2 bitmap of any size: 1, 2, 4, 8, 16, 24 or 32 bits a
 // pixel; the headers of 12 (OS/2 1), 40, 52, 56, 64 (OS/2 2), 108 (V4) and
 // 124 (V5) bytes; colour tables of any length up to 2^bits; bit fields with
 // or without alpha; RLE8 and RLE4; rows bottom-up or (a negative height)

@@ -303,7 +303,28 @@ TEST_F(PictureFileTest, AGifFrameSmallerThanItsCanvasIsPlacedOnBlack) {
   }
 }
 
-TEST_F(PictureFileTest, CmykJpegIsRefusedClearly) {
+// Where the JPEG's first frame header (SOF0 to SOF2) starts: its FF.
+std::size_t FrameHeaderAt(const Bytes& jpeg) {
+  for (std::size_t at = 2; at + 9 < jpeg.size();) {
+    const std::uint8_t marker = jpeg[at + 1];
+    if (marker >= 0xC0 && marker <= 0xC2) return at;
+    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+  }
+  ADD_FAILURE() << "no SOF segment";
+  return 0;
+}
+
+// The JPEG with the size in its frame header changed.
+Bytes JpegOfSize(Bytes jpeg, unsigned width, unsigned height) {
+  const std::size_t at = FrameHeaderAt(jpeg);
+  jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+  jpeg[at + 6] = static_cast<std::uint8_t>(height);
+  jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+  jpeg[at + 8] = static_cast<std::uint8_t>(width);
+  return jpeg;
+}
+
+TEST_F(PictureFileTest, CmykAndOtherJpegKindsAreRefusedClearly) {
   for (const std::string name : {"cmyk.jpg", "ycck.jpg"}) {
     const std::string path =
         Make(kRose + " -colorspace CMYK" +
@@ -313,6 +334,16 @@ TEST_F(PictureFileTest, CmykJpegIsRefusedClearly) {
               "CMYK JPEG pictures are not supported")
         << name;
   }
+  // libjpeg-turbo as Debian builds it reads 8-bit lossy JPEG only.
+  const Bytes jpeg = Read(Make(kRose, "rose.jpg"));
+  Bytes twelve_bits = jpeg;
+  twelve_bits[FrameHeaderAt(jpeg) + 4] = 12;
+  EXPECT_EQ(ReadPictureFile(twelve_bits).reason,
+            "12-bit JPEG pictures are not supported");
+  Bytes lossless = jpeg;
+  lossless[FrameHeaderAt(jpeg) + 1] = 0xC3;
+  EXPECT_EQ(ReadPictureFile(lossless).reason,
+            "lossless and hierarchical JPEG pictures are not supported");
 }
 
 // The upright picture: blocks of 16 x 16, red, lime, white over white,
@@ -471,23 +502,6 @@ Bytes PngOfSize(Bytes png, std::uint32_t width, std::uint32_t height) {
   PutBigEndian(png, 29,
                static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
   return png;
-}
-
-// The JPEG with the size in its first SOF segment changed.
-Bytes JpegOfSize(Bytes jpeg, unsigned width, unsigned height) {
-  for (std::size_t at = 2; at + 9 < jpeg.size();) {
-    const std::uint8_t marker = jpeg[at + 1];
-    if (marker >= 0xC0 && marker <= 0xC2) {
-      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[at + 6] = static_cast<std::uint8_t>(height);
-      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[at + 8] = static_cast<std::uint8_t>(width);
-      return jpeg;
-    }
-    at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
-  }
-  ADD_FAILURE() << "no SOF segment";
-  return jpeg;
 }
 
 // A GIF of the given canvas and one frame as large, whose pixels are cut

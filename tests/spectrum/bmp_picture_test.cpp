@@ -139,10 +139,12 @@ unsigned IndexOf(const Rgb& colour) {
 
 // The stored rows of kFive packed at `bits` per index, bottom row first
 // unless top_down.
-std::vector<Bytes> IndexRows(unsigned bits, bool top_down) {
+std::vector<Bytes> IndexRows(
+    unsigned bits, bool top_down,
+    const std::vector<std::vector<Rgb>>& picture = kFive) {
   std::vector<Bytes> rows;
   for (int stored = 0; stored < 3; ++stored) {
-    const auto& line = kFive[top_down ? stored : 2 - stored];
+    const auto& line = picture[top_down ? stored : 2 - stored];
     Bytes row((line.size() * bits + 7) / 8, 0);
     for (std::size_t x = 0; x < line.size(); ++x) {
       const unsigned index = IndexOf(line[x]);
@@ -217,6 +219,22 @@ TEST(BmpPictureTest, EveryDepthHeaderAndRowOrderGivesThePixels) {
                       .width = 5,
                       .height = 3,
                       .rows = DirectRows(24, false)}});
+  }
+  // Two bits: the first four colours.
+  {
+    std::vector<std::vector<Rgb>> four = kFive;
+    for (auto& row : four) {
+      for (Rgb& c : row) {
+        if (IndexOf(c) >= 4) c = kBlack;
+      }
+    }
+    cases.push_back({"2 bits",
+                     {.width = 5,
+                      .height = 3,
+                      .bits = 2,
+                      .palette = {kBlack, kRed, kGreen, kBlue},
+                      .rows = IndexRows(2, false, four)},
+                     four});
   }
   // A colour table shorter than 2^bits, and indices past its end (black).
   {
