@@ -131,8 +131,9 @@ spectrum::PictureRead ReadGifPicture(std::span<const std::uint8_t> file) {
       gif.open(&input, ReadFromMemory, &error), close);
   if (opened == nullptr) return spectrum::Refused(Reason(gif, input, error));
   GifFileType* const decoder = opened.get();
-  if (!spectrum::PictureSizeAllowed(decoder->SWidth, decoder->SHeight) &&
-      decoder->SWidth > 0 && decoder->SHeight > 0) {
+  // A screen of no pixels is left to the frame to size.
+  if (decoder->SWidth > 0 && decoder->SHeight > 0 &&
+      !spectrum::PictureSizeAllowed(decoder->SWidth, decoder->SHeight)) {
     return spectrum::TooLarge(decoder->SWidth, decoder->SHeight);
   }
 

@@ -158,12 +158,12 @@ bool Decode(Decoder& d) {
   d.errors.error_exit = Fail;
   d.errors.emit_message = Warn;
   d.errors.output_message = Silence;
+  // Kept by jpeg_CreateDecompress, like err, for the errors it reports.
   d.info.client_data = &d;
   if (setjmp(d.jump) != 0) return false;
 
   jpeg.create(&d.info, JPEG_LIB_VERSION, sizeof d.info);
   d.created = true;
-  d.info.client_data = &d;
   d.info.mem->max_memory_to_use = kMostDecoderMemory;
   d.progress.progress_monitor = WatchScans;
   d.info.progress = &d.progress;
