@@ -1,7 +1,7 @@
 #include "app/conversion_pipeline.hpp"
 
+#include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
-#include "platform/record_file.hpp"
 
 namespace morvane::app {
 namespace {
@@ -12,22 +12,25 @@ struct SourceBytes {
   std::vector<std::uint8_t> bytes;
 };
 
-// The source is opened for reading only and read only when its length
-// could be accepted; a failure stays pending in `io`.
+// The source is looked at as the preview looks at it: examined first, and
+// only a regular file is opened, for reading only, and read only when its
+// length could be accepted, so that a FIFO, a device or a socket can neither
+// hang nor fail the run. A failure stays pending in `io`.
 SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
                        text::IoStatus& io) {
-  SourceBytes read;
-  platform::RecordFile file(io);
-  file.AssignFileName(source.Path());
-  file.OpenRecordFile(1);
-  // While an error is pending the count is 0, so a failed open rejects.
-  read.length = static_cast<std::uint64_t>(file.RecordCount());
-  if (rule.LengthCanBeAccepted(read.length)) {
-    read.bytes.resize(rule.MostBytesRead());
-    read.bytes.resize(file.ReadWhole(read.bytes));
+  const SourceReading reading = rule.Reading();
+  platform::FilePeek peek = platform::PeekFile(
+      source.Path(), reading.most_bytes, reading.length_accepted);
+  if (peek.error != 0) {
+    io.FailFromErrno(peek.error, source.Path());
+    return {};
   }
-  file.CloseRecordFile();
-  return read;
+  if (peek.form == platform::FileForm::kDirectory) {
+    io.Fail(text::kIoAccessDenied, source.Path());
+    return {};
+  }
+  if (peek.form != platform::FileForm::kRegular) return {};
+  return {peek.identity.size, std::move(peek.bytes)};
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ struct Rejection {
   std::string reason;
 };
 
+// How much of a source is read: at most `most_bytes`, and nothing when
+// `length_accepted` says the length alone rejects it.
+struct SourceReading {
+  std::size_t most_bytes = 0;
+  bool (*length_accepted)(std::uint64_t length) = nullptr;
+};
+
 // How one kind of conversion reads its sources and what it makes of them;
 // the pipeline does everything else.
 class SourceRule {
@@ -50,14 +57,12 @@ class SourceRule {
   // The files `source` will get, in the order they are reported, with their
   // names and no bytes yet: known before the source is read.
   virtual std::vector<Output> Outputs(const ChosenFile& source) const = 0;
-  // At most this much of a source is read.
-  virtual std::size_t MostBytesRead() const = 0;
-  // Whether a source of `length` bytes can be accepted; one that cannot is
-  // not read at all.
-  virtual bool LengthCanBeAccepted(std::uint64_t length) const = 0;
+  virtual SourceReading Reading() const = 0;
   // Fills each output's bytes from the source: `length` bytes long, of which
-  // `bytes` were read (none when its length cannot be accepted). A source
-  // that is rejected gets its rejection instead.
+  // `bytes` were read (none when its length cannot be accepted). What is no
+  // regular file (a FIFO, a device, a socket) has no length and is never
+  // opened: it comes with length 0. A source that is rejected gets its
+  // rejection instead.
   virtual std::optional<Rejection> Make(const ChosenFile& source,
                                         std::uint64_t length,
                                         std::span<const std::uint8_t> bytes,

@@ -90,6 +90,11 @@ class WindowReport final : public ConversionReport {
   bool started_ = false;
 };
 
+// The size test: one whole 6206-byte record, 6206 to 12411 bytes.
+bool LengthCanBeAccepted(std::uint64_t length) {
+  return SourceRecordCount(length) == 1;
+}
+
 }  // namespace
 
 std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
@@ -101,14 +106,10 @@ std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
   return outputs;
 }
 
-std::size_t BitmapToScreen::MostBytesRead() const {
+SourceReading BitmapToScreen::Reading() const {
   // Header offsets may point past byte 6206, so everything an accepted
   // source can hold is read.
-  return spectrum::kLongestAcceptedSource;
-}
-
-bool BitmapToScreen::LengthCanBeAccepted(std::uint64_t length) const {
-  return SourceRecordCount(length) == 1;
+  return {spectrum::kLongestAcceptedSource, LengthCanBeAccepted};
 }
 
 std::optional<Rejection> BitmapToScreen::Make(

@@ -41,8 +41,7 @@ class BitmapToScreen final : public SourceRule {
       : options_(options) {}
 
   std::vector<Output> Outputs(const ChosenFile& source) const override;
-  std::size_t MostBytesRead() const override;
-  bool LengthCanBeAccepted(std::uint64_t length) const override;
+  SourceReading Reading() const override;
   std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;

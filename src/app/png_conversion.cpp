@@ -12,12 +12,11 @@ std::vector<Output> ScreenToPicture::Outputs(const ChosenFile& source) const {
   return outputs;
 }
 
-std::size_t ScreenToPicture::MostBytesRead() const {
-  return spectrum::kPlus3DosScreenSize;
-}
-
-bool ScreenToPicture::LengthCanBeAccepted(std::uint64_t length) const {
-  return spectrum::IsScreenFileLength(static_cast<std::int64_t>(length));
+SourceReading ScreenToPicture::Reading() const {
+  return {
+      spectrum::kPlus3DosScreenSize, [](std::uint64_t length) {
+        return spectrum::IsScreenFileLength(static_cast<std::int64_t>(length));
+      }};
 }
 
 std::optional<Rejection> ScreenToPicture::Make(

@@ -93,27 +93,6 @@ void RecordFile::ReadRecord(std::span<std::uint8_t> record) {
   }
 }
 
-std::size_t RecordFile::ReadWhole(std::span<std::uint8_t> buffer) {
-  if (io_.Pending()) return 0;
-  if (!IsOpen()) {
-    io_.Fail(text::kIoFileNotOpen, path_);
-    return 0;
-  }
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    const ssize_t got = pread(Descriptor(), buffer.data() + done,
-                              buffer.size() - done, static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-      return 0;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
 void RecordFile::WriteRecord(std::span<const std::uint8_t> record) {
   if (io_.Pending()) return;
   if (!IsOpen()) {

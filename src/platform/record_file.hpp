@@ -35,9 +35,6 @@ class RecordFile {
   std::int64_t RecordCount();
   // Reads one record at the current position; a short read is error 100.
   void ReadRecord(std::span<std::uint8_t> record);
-  // Reads from the start of the file as many bytes as it has, at most
-  // buffer.size(); returns how many were read. No error for a short file.
-  std::size_t ReadWhole(std::span<std::uint8_t> buffer);
   void WriteRecord(std::span<const std::uint8_t> record);
   // For a created file: flushes it to disk and puts it in place of the target.
   // An exit signal received by then throws ExitRequested instead, and the

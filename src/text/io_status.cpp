@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace morvane::text {
@@ -25,10 +26,16 @@ std::string IoErrorMessage(std::uint16_t code) {
     case kIoFileNotOpen:
       return "File not open";
     default: {
-      const unsigned number =
-          code >= kIoSystemErrorBase ? code - kIoSystemErrorBase : code;
+      if (code >= kIoSystemErrorBase) {
+        // The system's own number, told as the system's: shown in the
+        // program's form it would read as one of the program's errors
+        // (ENXIO, 6, as "Invalid file handle"'s number).
+        const int number = code - kIoSystemErrorBase;
+        return std::string(std::strerror(number)) + " (system error " +
+               std::to_string(number) + ")";
+      }
       char digits[8];
-      std::snprintf(digits, sizeof digits, "%03u", number);
+      std::snprintf(digits, sizeof digits, "%03u", unsigned{code});
       return std::string("Unknown Run-Time error : ") + digits;
     }
   }

@@ -20,19 +20,21 @@ enum IoError : std::uint16_t {
 };
 
 // An operating-system error without a number of the program's own: errno n is
-// kept as kIoSystemErrorBase + n and reported as "Unknown Run-Time error : "
-// with n. Kept apart from the program's numbers so that, for example, EIO (5)
-// is never reported as "Access denied".
+// kept as kIoSystemErrorBase + n and reported as the system's error, with the
+// system's description and n. Kept apart from the program's numbers so that,
+// for example, EIO (5) is never reported as "Access denied", nor ENXIO (6) in
+// the form of the program's own error 6.
 inline constexpr std::uint16_t kIoSystemErrorBase = 0x8000;
 
-// The message for an error number: "File not found", "Disk Full", ...;
-// any other number gives "Unknown Run-Time error : " and the number with at
-// least three digits.
+// The message for an error number: "File not found", "Disk Full", ...; a
+// system error its description and number ("Input/output error (system error
+// 5)"); any other number gives "Unknown Run-Time error : " and the number
+// with at least three digits.
 std::string IoErrorMessage(std::uint16_t code);
 
 // Maps an errno value to the program's error number; an errno without a
-// mapping is kept (as kIoSystemErrorBase + errno) and so reported as an
-// unknown run-time error with its own number.
+// mapping is kept (as kIoSystemErrorBase + errno) and so reported as the
+// system's error with its own number.
 std::uint16_t IoErrorFromErrno(int errno_value);
 
 // The pending I/O error. While one is pending, console writes and record-file

@@ -13,6 +13,7 @@
 #include "run_morvane.hpp"
 #include "spectrum/tape_image.hpp"
 #include "support/child_process.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 
@@ -166,6 +167,30 @@ TEST_F(CommandLineTest, UnreadableFilesGetOneErrorLineEach) {
                             ConvertedLines(good, dir_.Join("good.scr")));
   EXPECT_EQ(dir_.Names(),
             (std::vector<std::string>{"folder.bmp", "good.bmp", "good.scr"}));
+}
+
+// Fault: a device or a socket was opened and its ENXIO printed as the
+// program's own "Unknown Run-Time error : 006". Such a file is rejected
+// unopened like a FIFO, by its record count, and the others go on.
+TEST_F(CommandLineTest, WhatIsNoRegularFileIsRejectedUnopened) {
+  for (const testing::SpecialFileCase& special : testing::AllSpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    TempDir dir;
+    const std::string path = dir.Join("x.bmp");
+    ASSERT_TRUE(testing::MakeSpecialFile(special.kind, path));
+    const std::string good = dir.Write("z.bmp", Bitmap());
+    const Result result = RunInProcess({"--tap", path, good});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(
+        result.out,
+        Lines({"File : " + path, "The source file is not 256x192 monochrome.",
+               "0", "File : " + good, "Converting",
+               "Saving : " + dir.Join("z.scr"), "Saving : " + dir.Join("z.tap"),
+               "Succesfully completed."}));
+    EXPECT_EQ(ReadFile(dir.Join("z.scr")), ExpectedScreen());
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("x.scr")));
+  }
 }
 
 TEST_F(CommandLineTest, AFileWhoseOutputIsItselfIsRefused) {

@@ -12,6 +12,7 @@
 #include "spectrum/tape_image.hpp"
 #include "support/child_process.hpp"
 #include "support/scripted_keys.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 #include "support/test_console.hpp"
@@ -280,6 +281,35 @@ TEST_F(ConvertChosenFileTest, MissingSourceIsFatalAfterTheFileLine) {
   EXPECT_EQ(TrimRight(console.Row(22)), "");
   EXPECT_FALSE(console.io.Pending());
   EXPECT_TRUE(dir_.Names().empty());
+}
+
+// Fault: a marked device or socket was opened, the open failed (ENXIO) and
+// the whole batch ended with the fatal report "Unknown Run-Time error :
+// 006". Whatever is no regular file is examined without being opened and
+// rejected as a FIFO always was, with its record count and the pause, and
+// the batch goes on.
+TEST_F(ConvertChosenFileTest, WhatIsNoRegularFileIsRejectedUnopened) {
+  for (const testing::SpecialFileCase& special : testing::AllSpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    TempDir dir;
+    if (!testing::MakeSpecialFile(special.kind, dir.Join("x.bmp"))) {
+      ADD_FAILURE() << "cannot make it here";
+      continue;
+    }
+    dir.Write("z.bmp", Bitmap());
+    TestConsole console;
+    console.keys.Add('k');
+    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("x.bmp")));
+    EXPECT_EQ(WindowRows(console, 25),
+              (std::vector<std::string>{"File : x.bmp", std::string(kRejected),
+                                        "0", "Press any key.", ""}));
+    EXPECT_EQ(console.keys.Remaining(), 0u);
+    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("z.bmp")));
+    EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
+    EXPECT_EQ(ReadFile(dir.Join("z.scr")),
+              AsText(ScreenOfPicture(AsymmetricPicture())));
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("x.scr")));
+  }
 }
 
 // A name with control characters shows them as glyphs; none of them moves

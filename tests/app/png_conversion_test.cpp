@@ -19,6 +19,7 @@
 #include "run_morvane.hpp"
 #include "support/child_process.hpp"
 #include "support/external_tools.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 
@@ -206,6 +207,25 @@ TEST_F(RunToPngTest, EachBadFileGetsItsLineAndTheOthersAreConverted) {
             (std::vector<std::string>{"dir.scr", "empty.scr", "fifo.scr",
                                       "g.bmp", "g.scr", "g.scr.png", "long.scr",
                                       "nohead.scr", "short.scr"}));
+}
+
+// Fault: a device or a socket was opened, and its ENXIO printed as
+// "Unknown Run-Time error : 006". Like a FIFO it is no screen file, and is
+// not opened.
+TEST_F(RunToPngTest, WhatIsNoRegularFileIsNoScreenFile) {
+  const std::string good = ScreenOf(testing::AsymmetricPicture(), "g", false);
+  for (const testing::SpecialFileCase& special : testing::AllSpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    const std::string path = dir_.Join("x.scr");
+    ASSERT_TRUE(testing::MakeSpecialFile(special.kind, path));
+    const Result result = ToPng({path, good}, true);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "morvane: " + path + ": " + std::string(kNotAScreenFile) + "\n");
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"g.bmp", "g.scr",
+                                                      "g.scr.png", "x.scr"}));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
 }
 
 TEST_F(RunToPngTest, APictureThatCannotBeWrittenKeepsWhatWasThere) {

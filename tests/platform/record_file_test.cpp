@@ -120,26 +120,6 @@ TEST_F(RecordFileTest, CountsRecordsBeyondFourGibibytes) {
   EXPECT_FALSE(io_.Pending());
 }
 
-TEST_F(RecordFileTest, ReadsWholeFromTheStartWithoutErrorForAShortFile) {
-  const std::vector<std::uint8_t> content = Bytes(100, 3);
-  const std::string path = temp_.Write("short.bmp", AsString(content));
-  RecordFile file(io_);
-  file.AssignFileName(path);
-  file.OpenRecordFile(kSourceSize);
-  std::vector<std::uint8_t> first(10);
-  file.ReadRecord(first);
-
-  std::vector<std::uint8_t> buffer(kSourceSize, 0xEE);
-  EXPECT_EQ(file.ReadWhole(buffer), 100u);
-  EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 100),
-            content);
-  std::vector<std::uint8_t> small(40);
-  EXPECT_EQ(file.ReadWhole(small), 40u);
-  EXPECT_EQ(small,
-            std::vector<std::uint8_t>(content.begin(), content.begin() + 40));
-  EXPECT_FALSE(io_.Pending());
-}
-
 TEST_F(RecordFileTest, AfterAFailedOpenNothingHappensUntilTheCheck) {
   const std::string missing = temp_.Join("missing.bmp");
   const std::string screen = temp_.Join("missing.scr");
@@ -174,11 +154,6 @@ TEST_F(RecordFileTest, ReportsOperationsOnAFileNotOpen) {
        [](RecordFile& f) {
          std::vector<std::uint8_t> record(1);
          f.ReadRecord(record);
-       }},
-      {"ReadWhole",
-       [](RecordFile& f) {
-         std::vector<std::uint8_t> buffer(1);
-         f.ReadWhole(buffer);
        }},
       {"WriteRecord", [](RecordFile& f) { f.WriteRecord(Bytes(1)); }},
       {"CloseRecordFile", [](RecordFile& f) { f.CloseRecordFile(); }},

@@ -33,8 +33,6 @@ TEST(IoErrorMessage, GivesOtherNumbersWithAtLeastThreeDigits) {
       {28, "Unknown Run-Time error : 028"},
       {102, "Unknown Run-Time error : 102"},
       {1234, "Unknown Run-Time error : 1234"},
-      {kIoSystemErrorBase + 7, "Unknown Run-Time error : 007"},
-      {kIoSystemErrorBase + 1133, "Unknown Run-Time error : 1133"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IoErrorMessage(c.code), c.message) << "code " << c.code;
@@ -114,15 +112,20 @@ TEST(CheckIo, ThrowsThePendingErrorAndClearsIt) {
 
 // EIO is 5 and ENETUNREACH 101: kept as plain numbers they would be
 // reported as "Access denied" and "Disk Full".
-TEST(CheckIo, ReportsAnUnmappedErrnoByItsOwnNumber) {
+//
+// Fault: they were then reported in the program's own form, "Unknown
+// Run-Time error : 006" for ENXIO, which reads as the program's error 6. A
+// system error is told as the system's, with its description.
+TEST(CheckIo, ReportsAnUnmappedErrnoAsTheSystemsError) {
   const struct {
     int errno_value;
     const char* message;
   } cases[] = {
-      {EIO, "Unknown Run-Time error : 005"},
-      {EXDEV, "Unknown Run-Time error : 018"},
-      {ENETUNREACH, "Unknown Run-Time error : 101"},
-      {ECONNABORTED, "Unknown Run-Time error : 103"},
+      {EIO, "Input/output error (system error 5)"},
+      {ENXIO, "No such device or address (system error 6)"},
+      {EXDEV, "Invalid cross-device link (system error 18)"},
+      {ENETUNREACH, "Network is unreachable (system error 101)"},
+      {ECONNABORTED, "Software caused connection abort (system error 103)"},
   };
   for (const auto& c : cases) {
     IoStatus status;
