@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -529,6 +531,61 @@ TEST_F(CommandLineTest, ATapeThatCannotBeWrittenIsReportedLikeTheScreen) {
   EXPECT_EQ(ReadFile(limited.Join("big.tap")), "old tape");
   EXPECT_EQ(limited.Names(), (std::vector<std::string>{"big.bmp", "big.tap"}))
       << "the .scr is put in place only with the .tap";
+}
+
+// Names in `dir` that begin with ".": temporary files left behind.
+std::vector<std::string> DotFiles(const TempDir& dir) {
+  std::vector<std::string> names = dir.Names();
+  std::erase_if(names, [](const std::string& name) { return name[0] != '.'; });
+  return names;
+}
+
+// Fault: the .scr was flushed and renamed into place before the .tap was
+// flushed, so a failed flush of the .tap, or a signal during it, left the
+// new .scr beside the old .tap. Every new file of a source is now written,
+// flushed and closed before the first rename, and an exit signal is looked
+// at once, just before it.
+TEST_F(CommandLineTest, AFailedOrInterruptedFlushKeepsBothOldFiles) {
+  struct Case {
+    const char* file;  // whose temporary file's flush goes wrong
+    const char* fault;
+    int status;
+    const char* failing;  // the file the error line names
+  };
+  const Case kCases[] = {
+      {"d.scr", "EIO", 1, "d.scr"},
+      {"d.tap", "EIO", 1, "d.tap"},
+      {"d.scr", "SIGTERM", 128 + SIGTERM, nullptr},
+      {"d.tap", "SIGTERM", 128 + SIGTERM, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.fault);
+    TempDir dir;
+    const std::string source = dir.Write("d.bmp", Bitmap());
+    dir.Write("d.scr", "old screen");
+    dir.Write("d.tap", "old tape");
+    const std::string other = dir.Write("e.bmp", Bitmap());
+    const std::string faulty = "/." + std::string(c.file) + ".";
+    const testing::ProgramRun run = RunMorvane({"--tap", source, other}, [&] {
+      return testing::Preload(MORVANE_FAILING_FSYNC) &&
+             setenv("MORVANE_FAULTY_FILE", faulty.c_str(), 1) == 0 &&
+             setenv("MORVANE_FSYNC_FAULT", c.fault, 1) == 0;
+    });
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(ReadFile(dir.Join("d.scr")), "old screen");
+    EXPECT_EQ(ReadFile(dir.Join("d.tap")), "old tape");
+    EXPECT_EQ(DotFiles(dir), std::vector<std::string>{});
+    if (c.failing != nullptr) {
+      EXPECT_EQ(run.err, "morvane: " + dir.Join(c.failing) +
+                             ": Input/output error (system error 5)\n");
+      // The next file goes on.
+      EXPECT_EQ(ReadFile(dir.Join("e.scr")), ExpectedScreen());
+      EXPECT_TRUE(SameBytes(ReadFile(dir.Join("e.tap")), Tape("e", '\x38')));
+    } else {
+      EXPECT_EQ(dir.Names(),
+                (std::vector<std::string>{"d.bmp", "d.scr", "d.tap", "e.bmp"}));
+    }
+  }
 }
 
 // --to-png hands its FILEs to the picture conversion, --quiet too.

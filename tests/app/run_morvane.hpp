@@ -5,6 +5,7 @@
 // user change, a resource limit).
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
@@ -49,6 +50,18 @@ inline ProgramRun RunMorvane(const std::vector<std::string>& args,
   run.out = ReadFile(out_path);
   run.err = ReadFile(err_path);
   return run;
+}
+
+// For a set-up: loads `library` into the program before everything else. A
+// sanitizer's runtime wants to be loaded first; the preloaded library does
+// not use it.
+inline bool Preload(const char* library) {
+  const char* options = getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      std::string(options != nullptr ? options : "") +
+      ":verify_asan_link_order=0";
+  return setenv("LD_PRELOAD", library, 1) == 0 &&
+         setenv("ASAN_OPTIONS", asan_options.c_str(), 1) == 0;
 }
 
 }  // namespace morvane::testing

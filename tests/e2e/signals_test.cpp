@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,45 @@ TEST(SignalsTest, ExitSignalWhileStopped) {
   session.Signal(SIGCONT);
   ExpectEndedBy(session, SIGTERM);
   ExpectRestored(session);
+}
+
+// Fault: in a batch with --tap, each source's .scr was renamed into place
+// before its .tap was flushed, so a signal in between (here SIGTERM during
+// the flush of the fourth source's tape) left a new .scr without its .tap;
+// Ctrl+C a second into 2,000 files left 687 screens and 686 tapes. Every
+// new file of a source is flushed before the first rename now, and the
+// signal is looked at once, just before it.
+TEST(SignalsTest, AnExitSignalKeepsEachScreenWithItsTape) {
+  TempDir dir;
+  constexpr int kFiles = 8;
+  for (int i = 0; i < kFiles; ++i) {
+    dir.Write(BatchName(i) + ".bmp",
+              MakeSampleBitmap(static_cast<unsigned>(i)));
+  }
+  PtyOptions options = ProgramIn(dir.path());
+  options.argv.push_back("--tap");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.emplace_back("LD_PRELOAD", MORVANE_FAILING_FSYNC);
+  options.env.emplace_back(
+      "ASAN_OPTIONS",
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  options.env.emplace_back("MORVANE_FAULTY_FILE",
+                           "/." + BatchName(3) + ".tap.");
+  options.env.emplace_back("MORVANE_FSYNC_FAULT", "SIGTERM");
+  PtySession session(options);
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send("+");
+  ASSERT_TRUE(Shows(session, "Selected : " + std::to_string(kFiles)));
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  ExpectEndedBy(session, SIGTERM);
+  ExpectRestored(session);
+  EXPECT_EQ(DotFiles(dir), std::vector<std::string>{});
+  for (int i = 0; i < kFiles; ++i) {
+    const bool done = i < 3;
+    EXPECT_EQ(Exists(dir.Join(BatchName(i) + ".scr")), done) << i;
+    EXPECT_EQ(Exists(dir.Join(BatchName(i) + ".tap")), done) << i;
+  }
 }
 
 // Fault: Ctrl+Z during a batch was taken only at the selector's next key
