@@ -2,6 +2,7 @@
 
 #include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
+#include "platform/same_file.hpp"
 
 namespace morvane::app {
 namespace {
@@ -33,12 +34,31 @@ SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
   return {peek.identity.size, std::move(peek.bytes)};
 }
 
+// A new file that would be the source itself, under its own name or through
+// a link, would destroy it: the reason it is refused, or nothing.
+std::optional<Rejection> RefusalOf(const ChosenFile& source,
+                                   std::span<const Output> outputs) {
+  for (const Output& output : outputs) {
+    const std::string path = source.Beside(output.extension);
+    if (path == source.Path() || platform::IsSameFile(source.Path(), path)) {
+      return Rejection{std::nullopt, "refused: its " +
+                                         std::string(output.what) +
+                                         " would be the file itself"};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ConversionOutcome ConvertSource(const ChosenFile& source,
                                 const SourceRule& rule, text::IoStatus& io,
                                 ConversionReport& report) {
   std::vector<Output> outputs = rule.Outputs(source);
+  if (const std::optional<Rejection> refusal = RefusalOf(source, outputs)) {
+    report.Rejected(*refusal);
+    return ConversionOutcome::kRejected;
+  }
   report.Started();
 
   const SourceBytes read = ReadSource(source, rule, io);

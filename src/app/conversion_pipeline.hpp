@@ -90,7 +90,9 @@ class ConversionReport {
 enum class ConversionOutcome { kConverted, kRejected };
 
 // Reads `source` by `rule`, makes its outputs and writes them together
-// beside it: each through a temporary file, all written and flushed before
+// beside it. A source that one of its outputs would replace (under its own
+// name, or reached through a link) is refused before anything is read. The
+// outputs go each through a temporary file, all written and flushed before
 // the first replaces an old file, so a failure leaves every old file as it
 // was. A failed file operation throws text::FatalError through CheckIo on
 // `io`, with the new files given up.

@@ -1,6 +1,5 @@
 #include "app/stream_report.hpp"
 
-#include "platform/same_file.hpp"
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
@@ -12,23 +11,10 @@ namespace {
 // their bytes can act on a terminal.
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
-// A new file that would be the source itself would destroy it.
-bool WouldReplaceItself(const std::string& path, const std::string& new_path) {
-  return new_path == path || platform::IsSameFile(path, new_path);
-}
-
 // True when converted; every other outcome has been reported.
 bool ConvertOne(const std::string& path, const SourceRule& rule, bool quiet,
                 std::ostream& out, std::ostream& err) {
   const ChosenFile file(path);
-  for (const Output& output : rule.Outputs(file)) {
-    if (WouldReplaceItself(path, file.Beside(output.extension))) {
-      ReportProblem(out, err, path,
-                    "refused: its " + std::string(output.what) +
-                        " would be the file itself");
-      return false;
-    }
-  }
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
   try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -309,6 +310,50 @@ TEST_F(ConvertChosenFileTest, WhatIsNoRegularFileIsRejectedUnopened) {
     EXPECT_EQ(ReadFile(dir.Join("z.scr")),
               AsText(ScreenOfPicture(AsymmetricPicture())));
     EXPECT_FALSE(std::filesystem::exists(dir.Join("x.scr")));
+  }
+}
+
+// Fault: a source reached through a link to its own output was converted
+// over itself in the list ("Succesfully completed.", and the source gone),
+// where the command line refuses it. The list refuses it too, in the
+// window, and the batch goes on after a key.
+TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
+  struct Case {
+    const char* source;
+    const char* link_to;
+    ConversionOptions options;
+    const char* refusal;
+  };
+  const Case kCases[] = {
+      {"self.bmp",
+       "self.scr",
+       {},
+       "Refused: its screen file would be the file itself."},
+      {"t.bmp",
+       "t.tap",
+       {.attributes = std::nullopt, .tap = true, .tap_name = ""},
+       "Refused: its tape file would be the file itself."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    dir.Write(c.link_to, Bitmap());
+    ASSERT_EQ(symlink(c.link_to, dir.Join(c.source).c_str()), 0);
+    dir.Write("z.bmp", Bitmap());
+    TestConsole console;
+    console.keys.Add('k');
+    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join(c.source)),
+                      c.options);
+    EXPECT_EQ(WindowRows(console, 25),
+              (std::vector<std::string>{"File : " + std::string(c.source),
+                                        c.refusal, "Press any key.", "", ""}));
+    EXPECT_EQ(console.AttrMap(22, 1, 8), Repeated("0C", 8));
+    EXPECT_EQ(console.AttrMap(23, 1, 5), Repeated("07", 5));
+    EXPECT_EQ(console.keys.Remaining(), 0u);
+    EXPECT_EQ(ReadFile(dir.Join(c.link_to)), Bitmap());
+    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("z.bmp")),
+                      c.options);
+    EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   }
 }
 

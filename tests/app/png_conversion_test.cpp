@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -226,6 +227,23 @@ TEST_F(RunToPngTest, WhatIsNoRegularFileIsNoScreenFile) {
                                                       "g.scr.png", "x.scr"}));
     ASSERT_EQ(unlink(path.c_str()), 0);
   }
+}
+
+// Fault: a source reached through a link to its own picture was converted
+// over itself. It is refused, as the screen conversion refuses it.
+TEST_F(RunToPngTest, AScreenThatIsItsOwnPictureIsRefused) {
+  const std::string screen =
+      ReadFile(ScreenOf(testing::AsymmetricPicture(), "s", false));
+  const std::string target = dir_.Write("self.png", screen);
+  const std::string self = dir_.Join("self");
+  ASSERT_EQ(symlink("self.png", self.c_str()), 0);
+  const Result result = ToPng({self});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "morvane: " + self +
+                            ": refused: its picture would be the file "
+                            "itself\n");
+  EXPECT_EQ(ReadFile(target), screen);
 }
 
 TEST_F(RunToPngTest, APictureThatCannotBeWrittenKeepsWhatWasThere) {
