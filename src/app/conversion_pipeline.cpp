@@ -2,7 +2,6 @@
 
 #include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
-#include "platform/same_file.hpp"
 
 namespace morvane::app {
 namespace {
@@ -34,16 +33,27 @@ SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
   return {peek.identity.size, std::move(peek.bytes)};
 }
 
-// A new file that would be the source itself, under its own name or through
-// a link, would destroy it: the reason it is refused, or nothing.
-std::optional<Rejection> RefusalOf(const ChosenFile& source,
-                                   std::span<const Output> outputs) {
+// Why a source is refused before it is read, or nothing: a new file that
+// would be the source itself (under its own name, or through a link) would
+// destroy it, and one that another source of the run wrote would lose that
+// source's result. `existing` gets the files the outputs would replace.
+std::optional<Rejection> RefusalOf(
+    const ChosenFile& source, const std::optional<platform::FileId>& id,
+    std::span<const Output> outputs, const ConversionRun& run,
+    std::vector<std::optional<platform::FileId>>& replaced) {
   for (const Output& output : outputs) {
     const std::string path = source.Beside(output.extension);
-    if (path == source.Path() || platform::IsSameFile(source.Path(), path)) {
-      return Rejection{std::nullopt, "refused: its " +
-                                         std::string(output.what) +
-                                         " would be the file itself"};
+    const std::optional<platform::FileId> existing =
+        platform::ExamineFileId(path);
+    replaced.push_back(existing);
+    const std::string its = "refused: its " + std::string(output.what);
+    if (path == source.Path() || (existing && existing == id)) {
+      return Rejection{std::nullopt, its + " would be the file itself"};
+    }
+    if (!existing) continue;
+    if (const std::string* other = run.WrittenFromAnother(*existing, id)) {
+      return Rejection{std::nullopt,
+                       its + " was already written from " + *other};
     }
   }
   return std::nullopt;
@@ -51,11 +61,34 @@ std::optional<Rejection> RefusalOf(const ChosenFile& source,
 
 }  // namespace
 
+const std::string* ConversionRun::WrittenFromAnother(
+    const platform::FileId& written,
+    const std::optional<platform::FileId>& source) const {
+  const auto found = written_.find(written);
+  if (found == written_.end()) return nullptr;
+  // The same file given twice makes the same files again.
+  if (source && found->second.source == source) return nullptr;
+  return &found->second.path;
+}
+
+void ConversionRun::Wrote(const platform::FileId& written,
+                          const std::optional<platform::FileId>& replaced,
+                          const std::optional<platform::FileId>& source,
+                          const std::string& source_path) {
+  // The file replaced is gone, and its number may be given to another.
+  if (replaced) written_.erase(*replaced);
+  written_.insert_or_assign(written, Writer{source, source_path});
+}
+
 ConversionOutcome ConvertSource(const ChosenFile& source,
-                                const SourceRule& rule, text::IoStatus& io,
-                                ConversionReport& report) {
+                                const SourceRule& rule, ConversionRun& run,
+                                text::IoStatus& io, ConversionReport& report) {
   std::vector<Output> outputs = rule.Outputs(source);
-  if (const std::optional<Rejection> refusal = RefusalOf(source, outputs)) {
+  const std::optional<platform::FileId> id =
+      platform::ExamineFileId(source.Path());
+  std::vector<std::optional<platform::FileId>> replaced;
+  if (const std::optional<Rejection> refusal =
+          RefusalOf(source, id, outputs, run, replaced)) {
     report.Rejected(*refusal);
     return ConversionOutcome::kRejected;
   }
@@ -84,6 +117,9 @@ ConversionOutcome ConvertSource(const ChosenFile& source,
   }
   platform::PutInPlaceTogether(files, io);
   text::CheckIo(io);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    run.Wrote(files[i].Id(), replaced[i], id, source.Path());
+  }
   report.Completed();
   return ConversionOutcome::kConverted;
 }

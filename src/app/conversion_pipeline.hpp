@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/chosen_file.hpp"
+#include "platform/same_file.hpp"
 #include "text/io_status.hpp"
 
 namespace morvane::app {
@@ -89,15 +91,41 @@ class ConversionReport {
 
 enum class ConversionOutcome { kConverted, kRejected };
 
+// What one run (a command line, or the files chosen with one Enter in the
+// list) has written so far, so that no source of the run replaces what
+// another source of it wrote: two sources that give one output name (a.BMP
+// and a.bmp, both a.scr) would otherwise leave only the last one's files.
+class ConversionRun {
+ public:
+  // The path of the source of the run that wrote the file `written`, when it
+  // was another file than `source`.
+  const std::string* WrittenFromAnother(
+      const platform::FileId& written,
+      const std::optional<platform::FileId>& source) const;
+  // The file `written` took the place of `replaced` for `source`.
+  void Wrote(const platform::FileId& written,
+             const std::optional<platform::FileId>& replaced,
+             const std::optional<platform::FileId>& source,
+             const std::string& source_path);
+
+ private:
+  struct Writer {
+    std::optional<platform::FileId> source;
+    std::string path;
+  };
+  std::unordered_map<platform::FileId, Writer> written_;
+};
+
 // Reads `source` by `rule`, makes its outputs and writes them together
 // beside it. A source that one of its outputs would replace (under its own
-// name, or reached through a link) is refused before anything is read. The
+// name, or reached through a link), or whose output another source of `run`
+// wrote, is refused before anything is read. The
 // outputs go each through a temporary file, all written and flushed before
 // the first replaces an old file, so a failure leaves every old file as it
 // was. A failed file operation throws text::FatalError through CheckIo on
 // `io`, with the new files given up.
 ConversionOutcome ConvertSource(const ChosenFile& source,
-                                const SourceRule& rule, text::IoStatus& io,
-                                ConversionReport& report);
+                                const SourceRule& rule, ConversionRun& run,
+                                text::IoStatus& io, ConversionReport& report);
 
 }  // namespace morvane::app

@@ -147,8 +147,8 @@ std::optional<Rejection> BitmapToScreen::Make(
 }
 
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const ChosenFile& file,
-                       const ConversionOptions& options) {
+                       const ChosenFile& file, const ConversionOptions& options,
+                       ListBatch* batch) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the
   // program before the next file, and Ctrl+Z suspends it here, the screen
@@ -160,8 +160,11 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
   }
 
   WindowReport report(console, screen_rows, file);
+  ListBatch alone;
   try {
-    ConvertSource(file, BitmapToScreen(options), console.Io(), report);
+    ConvertSource(file, BitmapToScreen(options),
+                  (batch != nullptr ? *batch : alone).Run(), console.Io(),
+                  report);
   } catch (const text::FatalError& error) {
     // A file chosen in the list is opened by its name alone; the report
     // names it whole, so the user can tell which file failed.

@@ -50,14 +50,26 @@ class BitmapToScreen final : public SourceRule {
   const ConversionOptions& options_;
 };
 
+// The files chosen with one Enter in the list, converted one after another:
+// one run.
+class ListBatch {
+ public:
+  ConversionRun& Run() { return run_; }
+
+ private:
+  ConversionRun run_;
+};
+
 // Processes one chosen file in the message window (rows screen_rows - 4 to
 // screen_rows): shows each stage, converts an accepted source and shows
 // "Succesfully completed." once its new files are in place; a rejected
 // source gets the red line, its record count and a pause for a key. A failed
 // file operation or console write throws text::FatalError through CheckIo,
-// naming the file by its absolute path, with any old file untouched.
+// naming the file by its absolute path, with any old file untouched. The
+// file is one of `batch`, or a batch of its own.
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
                        const ChosenFile& file,
-                       const ConversionOptions& options = {});
+                       const ConversionOptions& options = {},
+                       ListBatch* batch = nullptr);
 
 }  // namespace morvane::app

@@ -68,9 +68,11 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
         selector::RunFileSelector(state, console, kListMask, chosen);
     if (watcher != nullptr) watcher->ListLeft();
     if (chosen_count > 0) {
+      ListBatch batch;
       do {
         ConvertChosenFile(console, screen_rows,
-                          ChosenFile::InCurrentDirectory(chosen), options);
+                          ChosenFile::InCurrentDirectory(chosen), options,
+                          &batch);
       } while (selector::NextMarkedFile(state, chosen));
     } else {
       quit_requested = ui::AskYesNo(console, kQuitTitle, kQuitQuestion);

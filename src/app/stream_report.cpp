@@ -12,13 +12,14 @@ namespace {
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
 // True when converted; every other outcome has been reported.
-bool ConvertOne(const std::string& path, const SourceRule& rule, bool quiet,
-                std::ostream& out, std::ostream& err) {
+bool ConvertOne(const std::string& path, const SourceRule& rule,
+                ConversionRun& run, bool quiet, std::ostream& out,
+                std::ostream& err) {
   const ChosenFile file(path);
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
   try {
-    return ConvertSource(file, rule, io, report) ==
+    return ConvertSource(file, rule, run, io, report) ==
            ConversionOutcome::kConverted;
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
@@ -76,9 +77,10 @@ void StreamReport::Completed() {
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err) {
   int status = kExitConverted;
+  ConversionRun run;
   for (const std::string& path : paths) {
     platform::ThrowIfExitRequested();
-    if (!ConvertOne(path, rule, quiet, out, err)) {
+    if (!ConvertOne(path, rule, run, quiet, out, err)) {
       status = kExitNotAllConverted;
     }
   }

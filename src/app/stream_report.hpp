@@ -49,10 +49,10 @@ class StreamReport final : public ConversionReport {
   std::ostream& err_;
 };
 
-// Converts each of `paths` by `rule` on its own, reporting on the streams; a
-// file that is rejected, refused or fails gets its lines and the others go
-// on. Gives kExitConverted when every file was converted and the output
-// arrived, kExitNotAllConverted otherwise.
+// Converts each of `paths` by `rule` on its own, reporting on the streams, all
+// in one run; a file that is rejected, refused or fails gets its lines and
+// the others go on. Gives kExitConverted when every file was converted and the
+// output arrived, kExitNotAllConverted otherwise.
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err);
 

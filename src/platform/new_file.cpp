@@ -118,6 +118,7 @@ NewFile::NewFile(NewFile&& other) noexcept
       target_(std::move(other.target_)),
       temporary_path_(std::exchange(other.temporary_path_, {})),
       fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
       finished_(std::exchange(other.finished_, false)) {}
 
 void NewFile::Create(std::string target) {
@@ -164,6 +165,12 @@ void NewFile::Create(std::string target) {
     io_.FailFromErrno(errno, target_);
     return;
   }
+  struct stat created {};
+  if (fstat(fd_, &created) != 0) {
+    Fail(errno);
+    return;
+  }
+  id_ = FileIdOf(created);
   if (!Opaque(&SetModeAndOwner)(fd_, mode,
                                 replaces_regular_file ? &replaced : nullptr)) {
     Fail(errno);

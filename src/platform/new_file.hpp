@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "platform/same_file.hpp"
 #include "text/io_status.hpp"
 
 namespace morvane::platform {
@@ -38,6 +39,8 @@ class NewFile {
   void PutInPlace();
 
   const std::string& Target() const { return target_; }
+  // The new file, which the target becomes once put in place.
+  const FileId& Id() const { return id_; }
   // The temporary file while it is open, else -1.
   int Descriptor() const { return fd_; }
   bool Finished() const { return finished_; }
@@ -51,6 +54,7 @@ class NewFile {
   std::string target_;
   std::string temporary_path_;
   int fd_ = -1;
+  FileId id_;
   bool finished_ = false;
 };
 

@@ -588,6 +588,33 @@ TEST_F(CommandLineTest, AFailedOrInterruptedFlushKeepsBothOldFiles) {
   }
 }
 
+// Fault: two sources of one run that give one output name (a.BMP and
+// a.bmp both make a.scr) were both "Succesfully completed.", the second
+// silently replacing the first's files. The second is refused, naming the
+// first; the same file given twice is converted twice.
+TEST_F(CommandLineTest, ASecondSourceOfTheSameOutputsIsRefused) {
+  const std::string upper = dir_.Write("a.BMP", Bitmap());
+  // Raw zero bytes: a screen of all ink, unlike the first's.
+  const std::string lower = dir_.Write("a.bmp", std::string(6206, '\0'));
+  const Result result = RunInProcess({"--tap", upper, lower});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.out,
+      Lines({"File : " + upper, "Converting", "Saving : " + dir_.Join("a.scr"),
+             "Saving : " + dir_.Join("a.tap"), "Succesfully completed."}));
+  EXPECT_EQ(result.err,
+            "morvane: " + lower +
+                ": refused: its screen file was already written from " + upper +
+                "\n");
+  EXPECT_EQ(ReadFile(dir_.Join("a.scr")), ExpectedScreen());
+  EXPECT_TRUE(SameBytes(ReadFile(dir_.Join("a.tap")), Tape("a", '\x38')));
+
+  testing::CurrentDirectory here(dir_.path());
+  const Result twice = RunInProcess({"--quiet", "a.bmp", "./a.bmp"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(twice.err, "");
+}
+
 // --to-png hands its FILEs to the picture conversion, --quiet too.
 TEST_F(CommandLineTest, ToPngTurnsScreenFilesIntoPictures) {
   const std::string scr = dir_.Write("LOGO.scr", ExpectedScreen());

@@ -357,6 +357,38 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
   }
 }
 
+// Fault: two marked files that give one output name (a.BMP and a.bmp) were
+// both "Succesfully completed.", the second's a.scr silently replacing the
+// first's. In one batch the second is refused, naming the first, and the
+// batch goes on; in the next batch the name is free again.
+TEST_F(ConvertChosenFileTest, ASecondSourceOfTheSameOutputsIsRefused) {
+  dir_.Write("a.BMP", Bitmap());
+  dir_.Write("a.bmp", std::string(6206, '\0'));
+  const std::string first = AsText(ScreenOfPicture(AsymmetricPicture()));
+  testing::CurrentDirectory here(dir_.path());
+  TestConsole console;
+  console.keys.Add('k');
+  {
+    ListBatch batch;
+    ConvertChosenFile(console.console, 25,
+                      ChosenFile::InCurrentDirectory("a.BMP"), {}, &batch);
+    ConvertChosenFile(console.console, 25,
+                      ChosenFile::InCurrentDirectory("a.bmp"), {}, &batch);
+    EXPECT_EQ(WindowRows(console, 25),
+              (std::vector<std::string>{
+                  "File : a.bmp",
+                  "Refused: its screen file was already written from a.BMP.",
+                  "Press any key.", "", ""}));
+    EXPECT_EQ(console.keys.Remaining(), 0u);
+    EXPECT_EQ(ReadFile(dir_.Join("a.scr")), first);
+  }
+  ListBatch next;
+  ConvertChosenFile(console.console, 25,
+                    ChosenFile::InCurrentDirectory("a.bmp"), {}, &next);
+  EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
+  EXPECT_EQ(ReadFile(dir_.Join("a.scr")), std::string(6144, '\xFF'));
+}
+
 // A name with control characters shows them as glyphs; none of them moves
 // the cursor, so the lines stay one to a row.
 TEST_F(ConvertChosenFileTest, ControlCharactersInANameNeverAct) {
