@@ -15,6 +15,9 @@
 namespace morvane::app {
 namespace {
 
+// The message window's width.
+constexpr int kWindowColumns = 80;
+
 using spectrum::kDisplayFileSize;
 using spectrum::kFullScreenSize;
 using spectrum::SourceRecordCount;
@@ -38,7 +41,7 @@ class WindowReport final : public ConversionReport {
 
   void Started() override {
     const int bottom = static_cast<int>(screen_rows_);
-    console_.SetTextWindow(1, bottom - 4, 80, bottom);
+    console_.SetTextWindow(1, bottom - 4, kWindowColumns, bottom);
     console_.ClearWindow();
     WriteNameLine(kFileLabel, file_.Name(), file_.Ext());
     started_ = true;
@@ -60,10 +63,23 @@ class WindowReport final : public ConversionReport {
     ui::WaitKey(console_);
   }
   void Converting() override { WriteLine(kConvertingText); }
+  // Every new file on one line, so that the window's four lines keep
+  // "File : NAME" in view: "Saving : LOGO.scr, LOGO.tap". When the names whole
+  // would not fit one row, the files after the first are named by their
+  // extensions: "Saving : LONG NAME.scr, .tap".
   void Saving(std::span<const Output> outputs) override {
-    for (const Output& output : outputs) {
-      WriteNameLine(kSavingLabel, file_.Name(), output.extension);
+    const std::string name = text::ShowableText(file_.Name());
+    std::string whole(kSavingLabel);
+    whole += name + text::ShowableText(outputs.front().extension);
+    std::string short_form = whole;
+    for (const Output& output : outputs.subspan(1)) {
+      const std::string extension = text::ShowableText(output.extension);
+      whole += ", " + name + extension;
+      short_form += ", " + extension;
     }
+    // A line of the window's whole width would move the cursor to the next
+    // row before its line end.
+    WriteLine(text::CellWidth(whole) < kWindowColumns ? whole : short_form);
   }
   void Completed() override { WriteLine(kCompletedText); }
 

@@ -510,35 +510,53 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
   }
 }
 
-// With a tape asked for, the window says what was written, each file on its
-// own line, .scr first, and the completion once after both; the fifth line
-// scrolls the window by one row, so all that was written stays in view, on
-// a terminal of 24 rows too.
+// With a tape asked for, the window says what was written on one line, the
+// .scr first, and the completion once after both.
+//
+// Fault: each file had a "Saving" line of its own, five lines in the
+// five-row window, so "File : NAME" scrolled out of view and after a batch
+// nobody could tell which file the lines were about (at 24 rows too). A
+// name too long to give both names whole on one line gives the tape's by its
+// extension.
 TEST_F(ConvertChosenFileTest, ATapeBesideTheScreenIsShownAfterIt) {
-  for (const std::uint16_t mode :
-       {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
-    const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
-    TestConsole console(mode);
-    dir_.Write("LOGO.BMP", Bitmap());
-    ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
-                      Chosen("LOGO", ".BMP"),
-                      {.attributes = 0x07, .tap = true, .tap_name = ""});
-    EXPECT_EQ(WindowRows(console, rows),
-              (std::vector<std::string>{"Converting", "Saving : LOGO.scr",
-                                        "Saving : LOGO.tap",
-                                        "Succesfully completed.", ""}))
-        << rows << " rows";
-    for (int row = rows - 4; row <= rows; ++row) {
-      EXPECT_EQ(console.AttrMap(row), Repeated("07", 80)) << "row " << row;
+  const std::string long_name(31, 'L');
+  const struct {
+    std::string name;
+    std::string saving;
+  } kNames[] = {
+      {"LOGO", "Saving : LOGO.scr, LOGO.tap"},
+      // 30 characters: the line of both names is 79 cells, the most that
+      // leaves it on one row; one more makes it 81.
+      {std::string(30, 'n'), "Saving : " + std::string(30, 'n') + ".scr, " +
+                                 std::string(30, 'n') + ".tap"},
+      {long_name, "Saving : " + long_name + ".scr, .tap"},
+  };
+  for (const auto& c : kNames) {
+    for (const std::uint16_t mode :
+         {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
+      const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
+      SCOPED_TRACE(c.name + ", " + std::to_string(rows) + " rows");
+      TestConsole console(mode);
+      dir_.Write(c.name + ".BMP", Bitmap());
+      ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
+                        Chosen(c.name, ".BMP"),
+                        {.attributes = 0x07, .tap = true, .tap_name = ""});
+      EXPECT_EQ(
+          WindowRows(console, rows),
+          (std::vector<std::string>{"File : " + c.name + ".BMP", "Converting",
+                                    c.saving, "Succesfully completed.", ""}));
+      for (int row = rows - 4; row <= rows; ++row) {
+        EXPECT_EQ(console.AttrMap(row), Repeated("07", 80)) << "row " << row;
+      }
+      const std::string full = AsText(ScreenOfPicture(AsymmetricPicture())) +
+                               std::string(768, '\x07');
+      EXPECT_EQ(ReadFile(dir_.Join(c.name + ".scr")), full);
+      EXPECT_EQ(ReadFile(dir_.Join(c.name + ".tap")),
+                AsText(BuildTapeImage(
+                    c.name.substr(0, 10),
+                    std::vector<std::uint8_t>(full.begin(), full.end()))));
+      EXPECT_EQ(console.keys.Waits(), 0);
     }
-    const std::string screen = AsText(ScreenOfPicture(AsymmetricPicture()));
-    EXPECT_EQ(ReadFile(dir_.Join("LOGO.scr")),
-              screen + std::string(768, '\x07'));
-    const std::string full = screen + std::string(768, '\x07');
-    EXPECT_EQ(ReadFile(dir_.Join("LOGO.tap")),
-              AsText(BuildTapeImage("LOGO", std::vector<std::uint8_t>(
-                                                full.begin(), full.end()))));
-    EXPECT_EQ(console.keys.Waits(), 0);
   }
 }
 

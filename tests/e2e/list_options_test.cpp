@@ -45,9 +45,9 @@ PtyOptions ProgramWith(const std::string& directory,
 }
 
 // Two marked files converted with --attributes --tap: each gets the
-// 6912-byte .scr and its .tap, and the window shows what was written, the
-// .scr first, then "Succesfully completed.". Five lines scroll the window
-// by one row, so at 24 rows the completion is still in view.
+// 6912-byte .scr and its .tap, and the window shows what was written on one
+// line, the .scr first, then "Succesfully completed.": four lines, so the
+// file's name stays in view, at 24 rows too.
 TEST(ListOptionsTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
   for (const int rows : {25, 24}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
@@ -66,9 +66,10 @@ TEST(ListOptionsTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
     session.Send(kKeyEnter);
     ASSERT_TRUE(Shows(session, "Selected : 0"));
 
-    EXPECT_THAT(session.RowText(21), StartsWith("Converting "));
-    EXPECT_THAT(session.RowText(22), StartsWith("Saving : Bee picture.scr "));
-    EXPECT_THAT(session.RowText(23), StartsWith("Saving : Bee picture.tap "));
+    EXPECT_THAT(session.RowText(21), StartsWith("File : Bee picture.BMP "));
+    EXPECT_THAT(session.RowText(22), StartsWith("Converting "));
+    EXPECT_THAT(session.RowText(23),
+                StartsWith("Saving : Bee picture.scr, Bee picture.tap "));
     EXPECT_THAT(session.RowText(24), StartsWith("Succesfully completed. "));
     if (rows == 25) {
       EXPECT_EQ(session.RowText(25), std::string(80, ' '));
@@ -103,12 +104,12 @@ TEST(ListOptionsTest, OptionsHoldForEveryChoice) {
   session.Send(kKeyDown);
   session.Send(kKeyEnter);
   ASSERT_TRUE(Shows(session, "Succesfully completed."));
-  EXPECT_THAT(session.RowText(22), StartsWith("Saving : one.scr "));
+  EXPECT_THAT(session.RowText(23), StartsWith("Saving : one.scr, one.tap "));
   // The list comes back with the bar on "..".
   session.Send(kKeyDown);
   session.Send(kKeyDown);
   session.Send(kKeyEnter);
-  ASSERT_TRUE(Shows(session, "Saving : two.tap"));
+  ASSERT_TRUE(Shows(session, "Saving : two.scr, two.tap"));
   const std::string full = FullScreenFile(a, '\x07');
   for (const char* name : {"one", "two"}) {
     EXPECT_TRUE(ReadFile(dir.Join(std::string(name) + ".scr")) == full) << name;
@@ -211,11 +212,12 @@ TEST(ListOptionsTest, AConversionDeeperThanPathMaxWorks) {
     session.Send(kKeyDown);
     session.Send(kKeyEnter);
     ASSERT_TRUE(Shows(session, "Succesfully completed."));
-    EXPECT_THAT(session.ScreenText(), HasSubstr("Saving : A.scr "));
+    EXPECT_THAT(session.ScreenText(),
+                HasSubstr(tap ? "Saving : A.scr, A.tap " : "Saving : A.scr "));
     EXPECT_THAT(session.ScreenText(), Not(HasSubstr("Invalid filename")));
     EXPECT_TRUE(ReadAt(deepest->get(), "A.scr") == ExpectedScreenFile(bitmap));
     if (tap) {
-      EXPECT_THAT(session.RowText(23), StartsWith("Saving : A.tap "));
+      EXPECT_THAT(session.RowText(21), StartsWith("File : A.BMP "));
       EXPECT_TRUE(ReadAt(deepest->get(), "A.tap") ==
                   TapeFile("A", FullScreenFile(bitmap, '\x38')));
     }
