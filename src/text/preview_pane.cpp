@@ -4,6 +4,7 @@
 
 #include "text/display_text.hpp"
 #include "text/dot_grid.hpp"
+#include "text/picture_colours.hpp"
 #include "text/utf8.hpp"
 
 namespace morvane::text {
@@ -98,15 +99,94 @@ void WriteLine(TextScreen& screen, int row, const std::string& text) {
   screen.WriteText(text);
 }
 
-void DrawPicture(TextScreen& screen, const DotGrid& picture, PreviewScale scale,
-                 PreviewGlyphs glyphs) {
-  const bool braille = glyphs == PreviewGlyphs::kBraille;
+// The squares of the picture's colours, when it has them for its size.
+class ColourSquares {
+ public:
+  explicit ColourSquares(const PreviewContent& content)
+      : columns_((content.picture.width() + kColourSquare - 1) / kColourSquare),
+        rows_((content.picture.height() + kColourSquare - 1) / kColourSquare),
+        colours_(content.colours) {}
+
+  bool Usable() const {
+    return !colours_.empty() &&
+           colours_.size() == static_cast<std::size_t>(columns_) *
+                                  static_cast<std::size_t>(rows_);
+  }
+  int Rows() const { return rows_; }
+  SquareColours At(int x, int y) const {
+    return colours_[static_cast<std::size_t>(y) * columns_ +
+                    static_cast<std::size_t>(x)];
+  }
+
+ private:
+  int columns_;
+  int rows_;
+  const std::vector<std::uint8_t>& colours_;
+};
+
+// The cells of a drawn picture: `dots` is the picture reduced so that a dot
+// stands for `dot_pixels` x `dot_pixels` of its pixels, and a cell holds
+// `width` x `height` dots.
+struct CellGeometry {
+  const DotGrid& dots;
+  int dot_pixels;
+  int width;
+  int height;
+
+  // Whether a cell covers more than one row of colour squares.
+  bool SpansSquares() const { return height * dot_pixels > kColourSquare; }
+};
+
+// The square whose colours cell `cell_x`, `cell_y` shows: of the squares
+// its rows of dots lie in, the one holding most of its ink dots, the upper
+// where they hold as many.
+SquareColours CellSquare(const ColourSquares& squares, const CellGeometry& cell,
+                         int cell_x, int cell_y) {
+  const int square_x = cell_x * cell.width * cell.dot_pixels / kColourSquare;
+  int best_y = 0;
+  int best_ink = -1;
+  int square_y = -1;
+  int ink = 0;
+  const auto settle = [&] {
+    if (square_y >= 0 && square_y < squares.Rows() && ink > best_ink) {
+      best_ink = ink;
+      best_y = square_y;
+    }
+  };
+  for (int dy = 0; dy < cell.height; ++dy) {
+    const int dot_y = cell_y * cell.height + dy;
+    if (const int y = dot_y * cell.dot_pixels / kColourSquare; y != square_y) {
+      settle();
+      square_y = y;
+      ink = 0;
+    }
+    if (dot_y >= cell.dots.height()) continue;
+    for (int dx = 0; dx < cell.width; ++dx) {
+      const int dot_x = cell_x * cell.width + dx;
+      if (dot_x < cell.dots.width() && cell.dots.At(dot_x, dot_y)) ++ink;
+    }
+  }
+  settle();
+  return squares.At(square_x, best_y);
+}
+
+// Draws the picture and returns whether any of its cells shows one square
+// of two.
+bool DrawPicture(TextScreen& screen, const PreviewContent& content,
+                 PreviewScale scale, const PictureLook& look) {
+  const bool braille = look.glyphs == PreviewGlyphs::kBraille;
   // Half blocks take the cells of braille with half its dots across and
   // down.
-  const DotGrid dots = picture.Reduced(Divisor(scale) * (braille ? 1 : 2));
+  const int dot_pixels = Divisor(scale) * (braille ? 1 : 2);
+  const DotGrid dots = content.picture.Reduced(dot_pixels);
   const DotGlyphs dot_glyphs =
       braille ? DotGlyphs::kBraille : DotGlyphs::kHalfBlocks;
+  const CellGeometry cell{dots, dot_pixels, braille ? 2 : 1, braille ? 4 : 2};
+  const ColourSquares squares(content);
+  const bool coloured = look.colours && squares.Usable();
   const int rows = DotCellRows(dots.height(), dot_glyphs);
+  const int columns =
+      std::min(DotCellColumns(dots.width(), dot_glyphs), screen.Columns());
   std::string text;
   for (int y = 0; y < rows; ++y) {
     text.clear();
@@ -116,7 +196,24 @@ void DrawPicture(TextScreen& screen, const DotGrid& picture, PreviewScale scale,
     screen.SetTextWindow(1, y + 1, screen.Columns(), y + 2);
     screen.SetAttribute(kPictureAttribute);
     screen.WriteText(text);
+    if (!coloured) continue;
+    for (int x = 0; x < columns; ++x) {
+      screen.SetPictureColours(
+          x + 1, y + 1,
+          PictureColoursOfSquare(CellSquare(squares, cell, x, y),
+                                 look.flash_swapped));
+    }
   }
+  return coloured && cell.SpansSquares();
+}
+
+// The key's one line of at most `cells` cells: in full where it fits, in
+// fewer words where it does not, cut to the width where not even those do.
+std::string KeyText(const PreviewContent& content, int cells) {
+  if (CellWidth(content.key) <= cells) return content.key;
+  const std::string& fewer =
+      content.short_key.empty() ? content.key : content.short_key;
+  return CellWidth(fewer) <= cells ? fewer : FitToCells(fewer, cells);
 }
 
 }  // namespace
@@ -150,8 +247,13 @@ std::string ScaleLabel(PreviewScale scale, PreviewGlyphs glyphs) {
   return "1:" + std::to_string(divisor);
 }
 
+bool Flashes(const PreviewContent& content) {
+  return std::any_of(content.colours.begin(), content.colours.end(),
+                     [](std::uint8_t square) { return (square & 0x80) != 0; });
+}
+
 void DrawPreview(TextScreen& screen, const PreviewContent& content,
-                 PreviewGlyphs glyphs) {
+                 const PictureLook& look) {
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
   screen.SetAttribute(kPreviewTextAttribute);
   screen.ClearWindow();
@@ -162,15 +264,39 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
         ChoosePreviewScale(content.picture.width(), content.picture.height(),
                            screen.Columns(), screen.Rows());
     std::string label;
-    if (scale != PreviewScale::kNone && glyphs != PreviewGlyphs::kNone) {
-      DrawPicture(screen, content.picture, scale, glyphs);
+    bool two_squares = false;
+    if (scale != PreviewScale::kNone && look.glyphs != PreviewGlyphs::kNone) {
+      two_squares = DrawPicture(screen, content, scale, look);
       row = PictureRows(content.picture.height(), scale) + 1;
-      label = ScaleLabel(scale, glyphs) + "  ";
+      label = ScaleLabel(scale, look.glyphs) + "  ";
     }
-    if (screen.Columns() > 1 && row <= screen.Rows()) {
-      WriteLine(screen, row, CaptionText(label, content, screen.Columns() - 1));
+    const int cells = screen.Columns() - 1;
+    if (cells > 0 && row <= screen.Rows()) {
+      std::string caption = CaptionText(label, content, cells);
+      const bool key_below = row < screen.Rows();
+      if (!key_below && !content.key.empty()) {
+        // With no row below for the key, it goes after the form where it
+        // fits, in full or in fewer words.
+        for (const std::string* key : {&content.key, &content.short_key}) {
+          const std::string with_key = caption + "  " + *key;
+          if (!key->empty() && CellWidth(with_key) <= cells) {
+            caption = with_key;
+            break;
+          }
+        }
+      }
+      WriteLine(screen, row, caption);
+      ++row;
+      if (!content.key.empty() && key_below) {
+        WriteLine(screen, row, KeyText(content, cells));
+        ++row;
+      }
+      if (two_squares) {
+        row = WriteParagraph(screen, row, {std::string(kTwoSquaresNote)});
+      }
+    } else {
+      ++row;
     }
-    ++row;
   }
   for (const PreviewLine& line : content.lines) {
     row = WriteParagraph(screen, row, line);

@@ -60,28 +60,67 @@ struct PreviewLine {
   TextAttribute attribute = kPreviewTextAttribute;
 };
 
+// A picture's colours go by squares of this many pixels a side, as a
+// Spectrum's attribute cells do.
+inline constexpr int kColourSquare = 8;
+
 // What the preview shows for the entry under the bar: a picture with its
 // caption below, or paragraphs of text, or nothing.
 struct PreviewContent {
   bool has_picture = false;
   // The picture's pixels, a set dot ink.
   DotGrid picture;
+  // The picture's colours, one SquareColours byte (text/picture_colours.hpp)
+  // per square of kColourSquare pixels, rows top first; empty for a picture
+  // in black on light grey alone, which is drawn in kPictureAttribute.
+  std::vector<std::uint8_t> colours;
   // The file's form in words, after the scale: "Windows bitmap, ...".
   std::string form;
   // The same in fewer words, for an area too narrow for `form` on the
   // caption's one line: "BMP, bottom-up".
   std::string short_form;
+  // The colours in words, on the line below the caption ("INK 0 PAPER 7
+  // BRIGHT 0"), and in fewer ("14 attributes") where that does not fit;
+  // empty for none.
+  std::string key;
+  std::string short_key;
   std::vector<PreviewLine> lines;
 
   bool operator==(const PreviewContent&) const = default;
 };
 
+// Whether any square of the picture flashes.
+bool Flashes(const PreviewContent& content);
+
+// How the terminal shows a picture: in which characters; whether in the
+// picture's own colours (else in kPictureAttribute alone, the dots as ink);
+// and, for a flashing square, whether in the second half of its flash, with
+// foreground and background swapped.
+struct PictureLook {
+  PreviewGlyphs glyphs = PreviewGlyphs::kBraille;
+  bool colours = false;
+  bool flash_swapped = false;
+};
+
+// The note the key gets where a cell of the picture covers two squares of
+// its colours (1:4 in braille, 1:8 in half blocks) and so shows one of them.
+inline constexpr std::string_view kTwoSquaresNote =
+    "Each cell has the colours of its upper attribute cell, or of the lower "
+    "one where that has more ink.";
+
 // Draws `content` on `screen`, which is the whole area, cleared first. The
 // picture goes at the top left at the largest scale that fits, with the
-// scale and the form on the line below; with no scale that fits, or no
-// glyphs to draw it in, the caption alone is shown. Text never fills a row
-// to its last cell, so that nothing ever scrolls.
+// scale and the form on the line below and the key below that (or after
+// the form, when no row is left); with no scale that fits, or no glyphs to
+// draw it in, the caption alone is shown. In colours each cell's foreground
+// is its square's ink and its background the paper; a cell over two squares
+// takes the upper one's unless the lower holds more of its ink dots. Text
+// never fills a row to its last cell, so that nothing ever scrolls.
 void DrawPreview(TextScreen& screen, const PreviewContent& content,
-                 PreviewGlyphs glyphs);
+                 const PictureLook& look);
+inline void DrawPreview(TextScreen& screen, const PreviewContent& content,
+                        PreviewGlyphs glyphs) {
+  DrawPreview(screen, content, PictureLook{glyphs});
+}
 
 }  // namespace morvane::text

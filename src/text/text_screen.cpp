@@ -16,6 +16,7 @@ constexpr char32_t kBackspace = 8;
 constexpr char32_t kLineFeed = 10;
 constexpr char32_t kCarriageReturn = 13;
 constexpr int kMaxCharactersPerCell = 5;
+static_assert(sizeof(Cell) == 24, "a cell copies in two moves");
 static_assert(kMaxCharactersPerCell * kMaxUtf8Length <= Glyph::kCapacity,
               "a cell's glyph holds its most characters");
 
@@ -166,6 +167,24 @@ std::vector<TextAttribute> TextScreen::RowAttributes(int row) const {
   return attributes;
 }
 
+std::vector<PictureColours> TextScreen::RowPictureColours(int row) const {
+  std::vector<PictureColours> colours;
+  colours.reserve(columns_);
+  for (int column = 1; column <= columns_; ++column) {
+    colours.push_back(At(column, row).picture);
+  }
+  return colours;
+}
+
+void TextScreen::SetPictureColours(int column, int row,
+                                   PictureColours colours) {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return;
+  if (Cell& cell = CellAt(column, row); cell.picture != colours) {
+    cell.picture = colours;
+    MarkRowChanged(row);
+  }
+}
+
 void TextScreen::PutCharacter(char32_t ch) {
   switch (ch) {
     case kBell:
@@ -233,7 +252,8 @@ void TextScreen::PutPrintableAscii(std::string_view text) {
       // the cell alone tells whether it already shows this character.
       const Cell& cell = cells[i];
       if (cell.glyph.size() == 1 && cell.glyph[0] == text[i] &&
-          cell.attribute == attribute_ && !cell.wide_tail) {
+          cell.attribute == attribute_ && !cell.wide_tail &&
+          cell.picture == kNoPictureColours) {
         continue;
       }
       x_ = first_x + static_cast<int>(i);
@@ -254,7 +274,7 @@ void TextScreen::StoreGlyph(std::string_view glyph) {
   // A narrow cell that already shows this glyph in these colours stays as it
   // is, so that a redraw of the same text leaves its row unchanged.
   if (narrow_neighbours && cell.attribute == attribute_ &&
-      cell.SameGlyph(glyph)) {
+      cell.picture == kNoPictureColours && cell.SameGlyph(glyph)) {
     return;
   }
   if (!narrow_neighbours) ReleaseCell(column, row);
@@ -265,6 +285,7 @@ void TextScreen::StoreGlyph(std::string_view glyph) {
     cell.glyph.assign(glyph);
   }
   cell.attribute = attribute_;
+  cell.picture = kNoPictureColours;
   MarkRowChanged(row);
 }
 

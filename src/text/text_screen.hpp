@@ -15,6 +15,14 @@ namespace morvane::text {
 // 12 light red, 14 yellow, 15 white.
 using TextAttribute = std::uint8_t;
 
+// A cell's own colours for a picture, beside its attribute, which terminals
+// without such colours show instead: 0 for none; otherwise bit 7 set, the
+// foreground in bits 0-2 and the background in bits 3-5 (each bit 0 blue,
+// bit 1 red, bit 2 green, as the Spectrum numbers its colours) and bit 6 for
+// the bright half of both (text/picture_colours.hpp).
+using PictureColours = std::uint8_t;
+inline constexpr PictureColours kNoPictureColours = 0;
+
 // The UTF-8 of one cell: a character and the combining marks on it, at most
 // kCapacity bytes (five characters of up to four bytes), kept in the cell
 // itself. A screen is thousands of cells, copied and compared on every
@@ -73,15 +81,17 @@ class Glyph {
 // combining marks that follow it; a wide character fills its own cell and
 // leaves the next one with `wide_tail` set and an empty glyph. Aligned to 24
 // bytes, a cell copies as two moves: at 23 it took several, which made
-// clearing a window half as slow again.
+// clearing a window half as slow again. The picture colours take the byte
+// that was padding.
 struct alignas(8) Cell {
   Glyph glyph{" "};
   TextAttribute attribute = 0x07;
   bool wide_tail = false;
+  PictureColours picture = kNoPictureColours;
 
   bool operator==(const Cell& other) const {
     return attribute == other.attribute && wide_tail == other.wide_tail &&
-           SameGlyph(other.glyph);
+           picture == other.picture && SameGlyph(other.glyph);
   }
   // Cells are compared by the thousand on every frame and nearly all glyphs
   // are one byte: the size and the first byte settle most comparisons
@@ -123,6 +133,9 @@ class TextScreen {
   void SetBackground(int colour);
   void SetAttribute(TextAttribute attribute) { attribute_ = attribute; }
   void ClearWindow();
+  // Gives the cell at `column`, `row` (screen coordinates) its own colours
+  // for a picture; text written over it later takes them away.
+  void SetPictureColours(int column, int row, PictureColours colours);
   void HideCursor() { cursor_hidden_ = true; }
   void ShowCursor() { cursor_hidden_ = false; }
 
@@ -155,6 +168,7 @@ class TextScreen {
   // byte per cell: for tests and screenshots.
   std::string RowText(int row) const;
   std::vector<TextAttribute> RowAttributes(int row) const;
+  std::vector<PictureColours> RowPictureColours(int row) const;
 
  private:
   Cell& CellAt(int column, int row);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/picture_colours.hpp"
 #include "text/utf8.hpp"
 
 namespace morvane::text {
@@ -280,6 +281,209 @@ TEST(PreviewPictureTest, WithoutGlyphsForThePictureOnlyTheFormIsShown) {
             "Windows bitmap, 40-byte header, bottom-up");
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(screen.RowText(row), std::string(64, ' ')) << row;
+  }
+}
+
+// The colours of a Spectrum screen's squares: 32 x 24 of them.
+constexpr int kSquareColumns = 32;
+constexpr int kSquareRows = 24;
+
+// A picture whose ink is denser in some squares than in others, so that of
+// two squares one cell covers either can hold more of its ink.
+bool PatternInk(int x, int y) {
+  const unsigned mix = static_cast<unsigned>(x * 37 + y * 91) ^
+                       static_cast<unsigned>((x / 4) * (y / 3) * 13);
+  return mix % 7 < static_cast<unsigned>((x / 8 + y / 8) % 4);
+}
+
+// The screen's squares, each of the 256 attribute bytes in three of them.
+PreviewContent ColourContent() {
+  PreviewContent content = PictureContent(PictureWhere(PatternInk));
+  content.colours.resize(kSquareColumns * kSquareRows);
+  for (std::size_t i = 0; i < content.colours.size(); ++i) {
+    content.colours[i] = static_cast<std::uint8_t>((i * 7) % 256);
+  }
+  return content;
+}
+
+// The ink dots of a cell that lie in square row `square_y`, worked out from
+// the pixels: a dot is `dot` x `dot` pixels, set where any of them is ink.
+int InkDotsInSquareRow(int cell_x, int cell_y, int dots_across, int dots_down,
+                       int dot, int square_y) {
+  int ink = 0;
+  for (int dy = 0; dy < dots_down; ++dy) {
+    const int top = (cell_y * dots_down + dy) * dot;
+    if (top / 8 != square_y) continue;
+    for (int dx = 0; dx < dots_across; ++dx) {
+      const int left = (cell_x * dots_across + dx) * dot;
+      bool set = false;
+      for (int y = top; y < top + dot; ++y) {
+        for (int x = left; x < left + dot; ++x) set = set || PatternInk(x, y);
+      }
+      if (set) ++ink;
+    }
+  }
+  return ink;
+}
+
+// Each cell of the picture shows its attribute cell's ink as foreground
+// and paper as background (swapped in the second half of FLASH), in
+// braille and in half blocks at every scale. A cell over two attribute
+// cells (1:4 in braille, the half blocks' 1:8) takes the upper one's unless
+// the lower holds more of its ink dots; the fixture has both, and ties.
+TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
+  const PreviewContent content = ColourContent();
+  for (const PreviewGlyphs glyphs :
+       {PreviewGlyphs::kBraille, PreviewGlyphs::kHalfBlocks}) {
+    const bool braille = glyphs == PreviewGlyphs::kBraille;
+    for (const ScaleArea& area : kScaleAreas) {
+      const int divisor = static_cast<int>(area.scale);
+      const int dot = divisor * (braille ? 1 : 2);
+      const int across = braille ? 2 : 1;
+      const int down = braille ? 4 : 2;
+      for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(ScaleLabel(area.scale, glyphs) +
+                     (swapped ? ", flash swapped" : ""));
+        TextScreen screen(area.columns, area.rows);
+        DrawPreview(screen, content, PictureLook{glyphs, true, swapped});
+        int lower_taken = 0;
+        int ties = 0;
+        int wrong = 0;
+        for (int cy = 0; cy < PictureRows(area.scale); ++cy) {
+          for (int cx = 0; cx < PictureColumns(area.scale); ++cx) {
+            const int square_x = cx * across * dot / 8;
+            int square_y = cy * down * dot / 8;
+            if (down * dot > 8) {
+              const int upper =
+                  InkDotsInSquareRow(cx, cy, across, down, dot, square_y);
+              const int lower =
+                  InkDotsInSquareRow(cx, cy, across, down, dot, square_y + 1);
+              if (lower > upper) {
+                ++square_y;
+                ++lower_taken;
+              } else if (lower == upper) {
+                ++ties;
+              }
+            }
+            const std::uint8_t byte =
+                content.colours[square_y * kSquareColumns + square_x];
+            const bool flip = swapped && (byte & 0x80) != 0;
+            const int ink = (byte & 7) | (byte & 0x40 ? 8 : 0);
+            const int paper = (byte >> 3 & 7) | (byte & 0x40 ? 8 : 0);
+            const Cell& cell = screen.At(cx + 1, cy + 1);
+            if ((PictureForeground(cell.picture) != (flip ? paper : ink) ||
+                 PictureBackground(cell.picture) != (flip ? ink : paper) ||
+                 cell.picture == kNoPictureColours) &&
+                ++wrong <= 3) {
+              ADD_FAILURE()
+                  << "cell " << cx + 1 << "," << cy + 1 << " of attribute 0x"
+                  << std::hex << static_cast<int>(byte) << " shows 0x"
+                  << static_cast<int>(cell.picture);
+            }
+            EXPECT_EQ(cell.attribute, kPictureAttribute);
+          }
+        }
+        if (down * dot > 8) {
+          EXPECT_GT(lower_taken, 0);
+          EXPECT_GT(ties, 0);
+        }
+        // Nothing beside or below the picture has colours of its own.
+        for (int row = 1; row <= area.rows; ++row) {
+          for (int column = 1; column <= area.columns; ++column) {
+            if (row <= PictureRows(area.scale) &&
+                column <= PictureColumns(area.scale)) {
+              continue;
+            }
+            ASSERT_EQ(screen.At(column, row).picture, kNoPictureColours)
+                << column << "," << row;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A picture without colours of its own, or a terminal that shows none,
+// keeps the plain look: the dots in kPictureAttribute alone.
+TEST(PreviewColoursTest, WithoutColoursThePictureKeepsItsPlainLook) {
+  PreviewContent plain = ColourContent();
+  plain.colours.clear();
+  const PreviewContent coloured = ColourContent();
+  const struct {
+    const PreviewContent& content;
+    bool colours;
+  } kCases[] = {{plain, true}, {coloured, false}};
+  for (const auto& c : kCases) {
+    TextScreen with_look(64, 25);
+    DrawPreview(with_look, c.content,
+                PictureLook{PreviewGlyphs::kBraille, c.colours, true});
+    TextScreen plain_look(64, 25);
+    DrawPreview(plain_look, plain, PreviewGlyphs::kBraille);
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(with_look.RowText(row), plain_look.RowText(row)) << row;
+      EXPECT_EQ(with_look.RowAttributes(row), plain_look.RowAttributes(row));
+      EXPECT_EQ(with_look.RowPictureColours(row),
+                std::vector<PictureColours>(64, kNoPictureColours));
+    }
+  }
+  EXPECT_FALSE(Flashes(plain));
+  EXPECT_TRUE(Flashes(coloured));
+}
+
+// The key names the colours on the line below the caption, in fewer words
+// where the area is narrow, and after the form when no row is left below;
+// at 1:4 a note says which attribute cell each cell shows.
+TEST(PreviewColoursTest, TheKeyFollowsTheCaption) {
+  PreviewContent content = ColourContent();
+  content.form = "6912 bytes, 12 cells flash";
+  content.short_form = "6912 bytes";
+  content.key = "INK 0 PAPER 7 BRIGHT 0, INK 2 PAPER 6 BRIGHT 1";
+  content.short_key = "2 attributes";
+  const PictureLook look{PreviewGlyphs::kBraille, true, false};
+  {
+    TextScreen screen(70, 30);
+    DrawPreview(screen, content, look);
+    EXPECT_EQ(screen.RowText(25).substr(0, 31),
+              "1:2  6912 bytes, 12 cells flash");
+    EXPECT_EQ(screen.RowText(26).substr(0, content.key.size() + 1),
+              content.key + " ");
+    EXPECT_EQ(screen.RowText(27), std::string(70, ' '));
+  }
+  {
+    // The half scale with no row below the caption: the key after the form.
+    TextScreen screen(90, 25);
+    DrawPreview(screen, content, look);
+    EXPECT_EQ(screen.RowText(25).substr(0, 33 + content.key.size()),
+              "1:2  6912 bytes, 12 cells flash  " + content.key);
+    // In fewer words where it does not fit there, and left out where not
+    // even those do.
+    TextScreen narrow(64, 25);
+    DrawPreview(narrow, content, look);
+    EXPECT_EQ(narrow.RowText(25), "1:2  6912 bytes, 12 cells flash  " +
+                                      content.short_key + std::string(19, ' '));
+    content.short_key = std::string(40, 'k');
+    DrawPreview(narrow, content, look);
+    EXPECT_EQ(narrow.RowText(25),
+              "1:2  6912 bytes, 12 cells flash" + std::string(33, ' '));
+    content.short_key = "2 attributes";
+  }
+  {
+    TextScreen screen(40, 25);
+    DrawPreview(screen, content, look);
+    EXPECT_EQ(screen.RowText(13).substr(0, 32),
+              "1:4  6912 bytes, 12 cells flash ");
+    EXPECT_EQ(screen.RowText(14), "2 attributes" + std::string(28, ' '));
+    std::string note;
+    for (int row = 15; row <= 25; ++row) {
+      std::string text = screen.RowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) note += (note.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(note, kTwoSquaresNote);
+    // Without colours shown, no note: no cell shows one of two.
+    DrawPreview(screen, content, PictureLook{PreviewGlyphs::kBraille});
+    EXPECT_EQ(screen.RowText(14), "2 attributes" + std::string(28, ' '));
+    EXPECT_EQ(screen.RowText(15), std::string(40, ' '));
   }
 }
 

@@ -612,6 +612,51 @@ TEST(TextScreen, ChangedRowsAreTheRowsWhoseCellsChanged) {
   }
 }
 
+// A cell's picture colours are part of what it shows: setting them changes
+// its row (the same again does not), and text written over the cell, a
+// clear or a scroll takes them away with the rest of what was there.
+TEST(TextScreen, PictureColoursBelongToTheCell) {
+  constexpr PictureColours kRedOnBlue = 0x80 | 1 << 3 | 2;
+  TextScreen screen(20, 5);
+  screen.MoveCursor(3, 2);
+  screen.WriteText("ab");
+  screen.ForgetChanges();
+  screen.SetPictureColours(3, 2, kRedOnBlue);
+  EXPECT_EQ(ChangedRows(screen), std::vector<int>{2});
+  EXPECT_EQ(screen.At(3, 2).picture, kRedOnBlue);
+  EXPECT_EQ(screen.At(3, 2).glyph, "a");
+  EXPECT_EQ(screen.RowPictureColours(2)[2], kRedOnBlue);
+  EXPECT_EQ(screen.RowPictureColours(2)[3], kNoPictureColours);
+
+  screen.ForgetChanges();
+  screen.SetPictureColours(3, 2, kRedOnBlue);
+  EXPECT_EQ(ChangedRows(screen), std::vector<int>{});
+  // Outside the screen: nothing.
+  screen.SetPictureColours(21, 2, kRedOnBlue);
+  screen.SetPictureColours(1, 6, kRedOnBlue);
+  EXPECT_EQ(ChangedRows(screen), std::vector<int>{});
+
+  // The same character written again is not the same cell without them.
+  screen.MoveCursor(3, 2);
+  screen.WriteText("a");
+  EXPECT_EQ(ChangedRows(screen), std::vector<int>{2});
+  EXPECT_EQ(screen.At(3, 2).picture, kNoPictureColours);
+  screen.MoveCursor(3, 2);
+  screen.SetPictureColours(3, 2, kRedOnBlue);
+  screen.WriteText("\u2801");
+  EXPECT_EQ(screen.At(3, 2).picture, kNoPictureColours);
+
+  screen.SetPictureColours(5, 3, kRedOnBlue);
+  screen.ClearWindow();
+  EXPECT_EQ(screen.At(5, 3).picture, kNoPictureColours);
+
+  screen.SetPictureColours(5, 2, kRedOnBlue);
+  screen.MoveCursor(1, 5);
+  screen.WriteLineEnd();
+  EXPECT_EQ(screen.At(5, 1).picture, kRedOnBlue);
+  EXPECT_EQ(screen.At(5, 5).picture, kNoPictureColours);
+}
+
 TEST(TextScreen, CursorVisibility) {
   TextScreen screen(80, 25);
   EXPECT_FALSE(screen.CursorHidden());

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/text_screen.hpp"
+
+// The colours a cell of a picture can show beside the PC's: the Spectrum's
+// sixteen, and how a terminal is told them in each of its colour forms.
+namespace morvane::text {
+
+// The byte that colours a square of a picture, laid out as a Spectrum
+// attribute: the foreground (the set dots) in bits 0-2, the background in
+// bits 3-5, bit 6 for the bright half of both, bit 7 for flashing (the two
+// swapped every kFlashPeriod, text/flash_timing.hpp).
+using SquareColours = std::uint8_t;
+
+// The square colours of black on light grey, neither bright nor flashing:
+// what a picture without colours of its own is shown in.
+inline constexpr SquareColours kPlainSquareColours = 0x38;
+
+// The picture colour numbers: bit 0 blue, bit 1 red, bit 2 green, and 8 for
+// the bright half, which keeps black black.
+inline constexpr int kPictureColourCount = 16;
+
+constexpr PictureColours PictureColoursOf(int foreground, int background,
+                                          bool bright) {
+  return static_cast<PictureColours>(0x80 | (bright ? 0x40 : 0) |
+                                     (background & 7) << 3 | (foreground & 7));
+}
+
+// The colours a cell shows for a square at a moment of its flashing:
+// `swapped` is the second half of the flash, when a flashing square's
+// foreground and background change places.
+constexpr PictureColours PictureColoursOfSquare(SquareColours square,
+                                                bool swapped) {
+  const int ink = square & 7;
+  const int paper = square >> 3 & 7;
+  const bool bright = (square & 0x40) != 0;
+  const bool flash = (square & 0x80) != 0;
+  return flash && swapped ? PictureColoursOf(paper, ink, bright)
+                          : PictureColoursOf(ink, paper, bright);
+}
+
+// A cell's foreground and background as picture colour numbers (0 to 15);
+// `colours` is not kNoPictureColours.
+constexpr int PictureForeground(PictureColours colours) {
+  return (colours & 7) | ((colours & 0x40) != 0 ? 8 : 0);
+}
+constexpr int PictureBackground(PictureColours colours) {
+  return (colours >> 3 & 7) | ((colours & 0x40) != 0 ? 8 : 0);
+}
+
+// One colour in 8-bit sRGB components.
+struct Rgb24 {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend constexpr bool operator==(const Rgb24&, const Rgb24&) = default;
+};
+
+// The components of a picture colour: 0x00 or 0xC0, and 0x00 or 0xFF when
+// bright, the levels the Spectrum's pictures are written in.
+constexpr Rgb24 PictureColourRgb(int colour) {
+  const std::uint8_t level = (colour & 8) != 0 ? 0xFF : 0xC0;
+  return Rgb24{static_cast<std::uint8_t>((colour & 2) != 0 ? level : 0),
+               static_cast<std::uint8_t>((colour & 4) != 0 ? level : 0),
+               static_cast<std::uint8_t>((colour & 1) != 0 ? level : 0)};
+}
+
+// The nearest colour of the 256-colour palette's fixed part (the 6 x 6 x 6
+// cube from 16 and the grey ramp from 232, whose components every terminal
+// shares; 0 to 15 are each terminal's own).
+int PictureColourIn256(int colour);
+
+// The ANSI colour (0 to 15, red in bit 0 and blue in bit 2) of a picture
+// colour: the bright half for a bright one, black for bright black.
+int PictureColourIn16(int colour);
+
+// The same without the bright half, for a terminal of eight colours.
+int PictureColourIn8(int colour);
+
+}  // namespace morvane::text
