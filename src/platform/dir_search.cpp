@@ -173,10 +173,10 @@ bool TypeTellsKind(unsigned char type) {
   return type != DT_LNK && type != DT_UNKNOWN;
 }
 
-// A pattern read once, for matching many names against it.
-class NamePattern {
+// One pattern read once, for matching many names against it.
+class OnePattern {
  public:
-  explicit NamePattern(std::string_view pattern) : pattern_(pattern) {
+  explicit OnePattern(std::string_view pattern) : pattern_(pattern) {
     // "*.*" is every name, also one without a dot. "*" and an ending without
     // wildcards ("*.bmp"), as a listing's mask is: the name's end alone
     // decides.
@@ -242,6 +242,34 @@ class NamePattern {
   std::string_view pattern_;
   Kind kind_ = Kind::kWildcards;
   std::string_view ending_;
+};
+
+// A mask read once: one pattern, or several separated by ';'
+// ("*.png;*.jpg"), of which any may match.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view mask)
+      : mask_(mask), first_(mask.substr(0, mask.find(kSeparator))) {}
+
+  bool Matches(std::string_view name) const {
+    if (first_.Matches(name)) return true;
+    // The other patterns are few and cheap to read again for each name,
+    // which spares the common single pattern any list of them.
+    std::size_t end = mask_.find(kSeparator);
+    while (end != std::string_view::npos) {
+      const std::size_t start = end + 1;
+      end = mask_.find(kSeparator, start);
+      if (OnePattern(mask_.substr(start, end - start)).Matches(name)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr char kSeparator = ';';
+  std::string_view mask_;
+  OnePattern first_;
 };
 
 }  // namespace

@@ -30,7 +30,8 @@ struct SearchRecord {
 };
 
 // True when `name` matches `pattern`, case ignored: "*.*" matches every name,
-// "*.bmp" the names ending in ".bmp".
+// "*.bmp" the names ending in ".bmp". Patterns separated by ';' match a name
+// that any of them matches: "*.png;*.jpg".
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 // The search error once every entry has been handed out ("no more files").

@@ -93,6 +93,17 @@ TEST(MatchesPattern, MatchesNamesCaseIgnored) {
       {"*", "anything", true},
       {"", "", true},
       {"", "a", false},
+      // Several patterns: any of them.
+      {"*.bmp;*.png;*.jpeg", "a.bmp", true},
+      {"*.bmp;*.png;*.jpeg", "A.PNG", true},
+      {"*.bmp;*.png;*.jpeg", "photo.JPEG", true},
+      {"*.bmp;*.png;*.jpeg", "photo.jpg", false},
+      {"*.bmp;*.png;*.jpeg", "a.png.txt", false},
+      {"*.bmp;*.png;*.jpeg", "png", false},
+      {"*.bmp;*.png;*.jpeg", ";", false},
+      {"a?;*.gif", "ab", true},
+      {"a?;*.gif", "abc", false},
+      {"*.png;*.*", "noext", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches)
