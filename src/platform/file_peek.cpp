@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dir_search.hpp"
@@ -78,11 +79,22 @@ FilePeek PeekFile(const std::string& path, std::size_t max_bytes,
   if (peek.form != FileForm::kRegular) return peek;
   if (wanted != nullptr && !wanted(peek.identity.size)) return peek;
 
-  peek.bytes.resize(max_bytes);
+  // Room for what the file holds and one byte more, which tells its end
+  // without a second read into new room; a file that grew since is read on
+  // into more, up to `max_bytes`. A large bound costs nothing for a small
+  // file.
+  const std::size_t expected =
+      peek.identity.size < max_bytes
+          ? static_cast<std::size_t>(peek.identity.size) + 1
+          : max_bytes;
+  peek.bytes.resize(expected);
   std::size_t done = 0;
   while (done < max_bytes) {
+    if (done == peek.bytes.size()) {
+      peek.bytes.resize(std::min(max_bytes, 2 * peek.bytes.size()));
+    }
     const ssize_t got =
-        read(fd.Get(), peek.bytes.data() + done, max_bytes - done);
+        read(fd.Get(), peek.bytes.data() + done, peek.bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       peek.error = errno;

@@ -88,6 +88,20 @@ TEST(PeekFileTest, NeverReadsMoreThanAsked) {
   EXPECT_EQ(peek.bytes.back(), 'z');
 }
 
+// A bound as large as a picture file may be costs a small file only its own
+// size: the picture conversions read whole files of up to 256 MiB.
+TEST(PeekFileTest, ALargeBoundReadsASmallFileWholeInItsOwnRoom) {
+  TempDir dir;
+  std::string content(70000, 'a');
+  content.back() = 'z';
+  const std::string path = dir.Write("photo.png", content);
+  const FilePeek peek = PeekFile(path, std::size_t{256} << 20, nullptr);
+  EXPECT_EQ(peek.error, 0);
+  ASSERT_EQ(peek.bytes.size(), content.size());
+  EXPECT_EQ(std::string(peek.bytes.begin(), peek.bytes.end()), content);
+  EXPECT_LT(peek.bytes.capacity(), std::size_t{1} << 20);
+}
+
 TEST(PeekFileTest, TheIdentityChangesWithTheContent) {
   TempDir dir;
   const std::string path = dir.Write("p.bmp", std::string(6206, 'A'));
