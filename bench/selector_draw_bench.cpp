@@ -10,6 +10,7 @@
 
 #include "selector/dir_list.hpp"
 #include "selector/file_selector.hpp"
+#include "support/known_list.hpp"
 #include "text/console.hpp"
 #include "text/io_status.hpp"
 #include "text/key_source.hpp"
@@ -38,7 +39,7 @@ morvane::selector::SelectorState ThousandEntries() {
   }
   morvane::selector::SelectorState state;
   state.list_rows = 16;
-  state.list = morvane::selector::DirList(entries);
+  state.list = morvane::selector::KnownList(entries);
   return state;
 }
 

@@ -9,9 +9,10 @@
 namespace morvane::app {
 
 // libpng, loaded the first time a picture is written (--to-png) or read,
-// not at every start: only those use it, and loading it with zlib and libm
-// would cost every start of the list about 6 % of the time to its first
-// frame. Once loaded it stays, like a library the program was linked with.
+// not at every start: only those use it, and mapping it with zlib and libm
+// would slow every start of the list, which is measured to the first frame
+// (bench/selector_pty_bench). Once loaded it stays, like a library the
+// program was linked with.
 struct PngLibrary {
   PngLibrary();
 

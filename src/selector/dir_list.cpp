@@ -37,16 +37,6 @@ DirList::DirList(platform::ListedEntries entries,
   marks_.assign(order_.size(), 0);
 }
 
-DirList::DirList(const std::vector<KnownEntry>& entries,
-                 platform::ListedDirectory directory)
-    : directory_(std::move(directory)), built_(true) {
-  for (const KnownEntry& entry : entries) {
-    order_.push_back(static_cast<std::uint32_t>(entries_.size()));
-    entries_.Add(entry.name, entry.directory, entry.facts);
-  }
-  marks_.assign(order_.size(), 0);
-}
-
 EntryColumns DirList::Columns(std::size_t position) const {
   const std::uint32_t index = order_[position - 1];
   const auto [kept, fresh] = texts_.try_emplace(position);

@@ -44,14 +44,6 @@ class DirEntry {
   bool marked_ = false;
 };
 
-// An entry for a list made of entries known beforehand: its size and time
-// are `facts` when given, else examined when first shown.
-struct KnownEntry {
-  std::string name;
-  bool directory = false;
-  std::optional<platform::EntryFacts> facts;
-};
-
 // The listing of the current directory: directories first, then the files
 // that match the mask, each group in the order of the directory search.
 // Positions are 1-based, as the selector counts them. Only file entries are
@@ -65,9 +57,6 @@ class DirList {
   // then its other entries, each group in the order read. Sizes and times
   // are examined in `directory` when needed.
   DirList(platform::ListedEntries entries, platform::ListedDirectory directory);
-  // A built list of `entries` in the order given.
-  explicit DirList(const std::vector<KnownEntry>& entries,
-                   platform::ListedDirectory directory = {});
 
   bool IsBuilt() const { return built_; }
   // The directory the list was read from.

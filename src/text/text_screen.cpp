@@ -20,14 +20,6 @@ static_assert(sizeof(Cell) == 24, "a cell copies in two moves");
 static_assert(kMaxCharactersPerCell * kMaxUtf8Length <= Glyph::kCapacity,
               "a cell's glyph holds its most characters");
 
-int CharacterCount(std::string_view utf8) {
-  int count = 0;
-  for (std::size_t i = 0; i < utf8.size(); i += DecodeUtf8(utf8, i).length) {
-    ++count;
-  }
-  return count;
-}
-
 std::uint64_t NextGeneration() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);

@@ -80,9 +80,9 @@ class Glyph {
 // One character cell. `glyph` is the UTF-8 of one character with any
 // combining marks that follow it; a wide character fills its own cell and
 // leaves the next one with `wide_tail` set and an empty glyph. Aligned to 24
-// bytes, a cell copies as two moves: at 23 it took several, which made
-// clearing a window half as slow again. The picture colours take the byte
-// that was padding.
+// bytes, a cell copies as two moves; an odd size takes several, and clearing
+// and redrawing copy cells by the thousand (bench/text_screen_bench).
+// The picture colours take the byte that was padding.
 struct alignas(8) Cell {
   Glyph glyph{" "};
   TextAttribute attribute = 0x07;

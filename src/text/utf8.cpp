@@ -178,4 +178,12 @@ int GlyphWidth(std::string_view utf8) {
   return CharWidth(DecodeUtf8(utf8, 0).character);
 }
 
+int CharacterCount(std::string_view utf8) {
+  int count = 0;
+  for (std::size_t i = 0; i < utf8.size(); i += DecodeUtf8(utf8, i).length) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace morvane::text

@@ -36,6 +36,10 @@ std::size_t EncodeUtf8(char32_t character, char (&out)[kMaxUtf8Length]);
 // Appends the UTF-8 form of `character` (a valid scalar value) to `out`.
 void AppendUtf8(std::string& out, char32_t character);
 
+// How many characters `utf8` holds, each invalid byte counted as one (it
+// shows as U+FFFD).
+int CharacterCount(std::string_view utf8);
+
 // Printable ASCII: a byte that is its own glyph, one cell wide.
 constexpr bool IsPrintableAscii(char byte) {
   return byte >= ' ' && byte <= '~';

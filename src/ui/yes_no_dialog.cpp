@@ -5,6 +5,7 @@
 
 #include "text/io_status.hpp"
 #include "text/pc_colours.hpp"
+#include "text/utf8.hpp"
 #include "ui/key_codes.hpp"
 
 namespace morvane::ui {
@@ -30,13 +31,6 @@ constexpr char32_t kVertical = U'\u2551';     // ║
 constexpr char32_t kBottomLeft = U'\u255A';   // ╚
 constexpr char32_t kBottomRight = U'\u255D';  // ╝
 
-// Characters, not bytes: a UTF-8 text's length is its count of lead bytes.
-int CharacterCount(std::string_view utf8) {
-  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 class YesNoDialog {
  public:
   YesNoDialog(text::Console& console, std::string_view title,
@@ -44,8 +38,9 @@ class YesNoDialog {
       : console_(console),
         title_(title),
         question_(question),
-        text_width_(std::max({CharacterCount(title), CharacterCount(question),
-                              kMinTextWidth})) {}
+        text_width_(std::max({text::CharacterCount(title),
+                              text::CharacterCount(question), kMinTextWidth})) {
+  }
 
   bool Run() {
     console_.HideCursor();
@@ -119,7 +114,8 @@ class YesNoDialog {
   }
 
   void WriteCentred(std::string_view text, int row) {
-    console_.MoveCursor((text_width_ + 4 - CharacterCount(text)) / 2 + 1, row);
+    console_.MoveCursor((text_width_ + 4 - text::CharacterCount(text)) / 2 + 1,
+                        row);
     Write(text);
   }
 

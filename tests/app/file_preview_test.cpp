@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "selector/dir_list.hpp"
+#include "support/known_list.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 #include "text/preview_pane.hpp"
@@ -211,7 +212,7 @@ class FilePreviewTest : public ::testing::Test {
     dir_.MakeDir("sub");
     dir_.Write("sub/one.bmp", "");
     dir_.Write("sub/two.BMP", "");
-    state_.list = selector::DirList(ListedHere());
+    state_.list = selector::KnownList(ListedHere());
   }
 
   TempDir dir_;
@@ -304,7 +305,7 @@ TEST_F(FilePreviewTest, AHostileNameIsShownAsTheListShowsIt) {
   ASSERT_EQ(symlink("nowhere", dir_.Join(name).c_str()), 0);
   std::vector<selector::KnownEntry> entries = ListedHere();
   entries.push_back(File(name));
-  state_.list = selector::DirList(entries);
+  state_.list = selector::KnownList(entries);
   preview_.ListShown(state_);
   state_.cursor_index = 5;
   preview_.Refresh();

@@ -17,6 +17,7 @@
 
 #include "selector/dir_list.hpp"
 #include "support/child_process.hpp"
+#include "support/known_list.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::selector {
@@ -378,7 +379,7 @@ TEST_F(DirListingTest, FreeDirListReleasesABuiltListOnce) {
 // A built list can be empty (the root with nothing matching would be); it
 // counts as built and releases like any other.
 TEST_F(DirListingTest, FreeDirListOnABuiltEmptyList) {
-  state_.list = DirList(std::vector<KnownEntry>{});
+  state_.list = KnownList({});
   ASSERT_TRUE(state_.list.IsBuilt());
   FreeDirList(state_);
   EXPECT_FALSE(state_.list.IsBuilt());

@@ -9,6 +9,7 @@
 
 #include "platform/paths.hpp"
 #include "selector/dir_listing.hpp"
+#include "support/known_list.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 #include "ui/key_codes.hpp"
@@ -40,7 +41,7 @@ KnownEntry Dir(std::string name) {
 SelectorState StateWith(const std::vector<KnownEntry>& entries,
                         std::size_t list_rows = 16) {
   SelectorState state;
-  state.list = DirList(entries);
+  state.list = KnownList(entries);
   state.list_rows = list_rows;
   return state;
 }
@@ -682,8 +683,7 @@ TEST(FileSelectorTest, TitleShowsNoDigitOfAnOldCountOfSixDigits) {
   DrawList(state, t.console);
   ASSERT_EQ(t.Text(2, 25, 70),
             "Items : 100004  Selected : 100002" + std::string(13, ' '));
-  state.list = DirList(
-      std::vector<KnownEntry>{File("A.BMP"), File("B.BMP"), File("C.BMP")});
+  state.list = KnownList({File("A.BMP"), File("B.BMP"), File("C.BMP")});
   DrawList(state, t.console);
   EXPECT_EQ(
       t.Row(2),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "selector/dir_list.hpp"
+#include "support/known_list.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::selector {
@@ -34,7 +35,7 @@ SelectorState StateWith(std::initializer_list<Listed> listed) {
   std::vector<KnownEntry> entries;
   for (const Listed& item : listed) entries.push_back(item.entry);
   SelectorState state;
-  state.list = DirList(entries);
+  state.list = KnownList(entries);
   std::size_t position = 0;
   for (const Listed& item : listed) {
     ++position;

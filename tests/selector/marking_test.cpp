@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "selector/dir_list.hpp"
+#include "support/known_list.hpp"
 
 namespace morvane::selector {
 namespace {
@@ -15,10 +16,10 @@ KnownEntry Entry(std::string name, bool directory) {
 
 // A directory with 3 sub-directories ("..", OLD, NEW) and 5 files.
 DirList ThreeDirsFiveFiles() {
-  return DirList(std::vector<KnownEntry>{
-      Entry("..", true), Entry("OLD", true), Entry("NEW", true),
-      Entry("A.BMP", false), Entry("B.BMP", false), Entry("C.BMP", false),
-      Entry("D.BMP", false), Entry("E.BMP", false)});
+  return KnownList({Entry("..", true), Entry("OLD", true), Entry("NEW", true),
+                    Entry("A.BMP", false), Entry("B.BMP", false),
+                    Entry("C.BMP", false), Entry("D.BMP", false),
+                    Entry("E.BMP", false)});
 }
 
 // The marks as x and ., checked against the count the list keeps: the two
@@ -54,7 +55,7 @@ TEST(MarkingTest, ToggleMarkLeavesDirectoriesAndMissingEntriesAlone) {
   EXPECT_EQ(Marks(list), "........");
   EXPECT_EQ(list.MarkedCount(), 0u);
 
-  DirList empty(std::vector<KnownEntry>{});
+  DirList empty = KnownList({});
   empty.ToggleMark(1);
   EXPECT_EQ(empty.MarkedCount(), 0u);
 }
