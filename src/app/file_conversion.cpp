@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/signals.hpp"
 #include "spectrum/bitmap_source.hpp"
@@ -35,9 +36,14 @@ std::string AsSentence(std::string_view reason) {
 // The message window's report.
 class WindowReport final : public ConversionReport {
  public:
+  // With a batch, the window is shown as its lines come, as often as the
+  // batch says.
   WindowReport(text::Console& console, std::size_t screen_rows,
-               const ChosenFile& file)
-      : console_(console), screen_rows_(screen_rows), file_(file) {}
+               const ChosenFile& file, ListBatch* batch)
+      : console_(console),
+        screen_rows_(screen_rows),
+        file_(file),
+        batch_(batch) {}
 
   void Started() override {
     const int bottom = static_cast<int>(screen_rows_);
@@ -88,6 +94,7 @@ class WindowReport final : public ConversionReport {
     console_.WriteText(text);
     console_.WriteLineEnd();
     text::CheckIo(console_.Io());
+    if (batch_ != nullptr) batch_->ShowIfDue(console_);
   }
   // Names come from the file system: shown so that no byte of them can act
   // on the console.
@@ -98,11 +105,13 @@ class WindowReport final : public ConversionReport {
     console_.WriteText(text::ShowableText(ext));
     console_.WriteLineEnd();
     text::CheckIo(console_.Io());
+    if (batch_ != nullptr) batch_->ShowIfDue(console_);
   }
 
   text::Console& console_;
   std::size_t screen_rows_;
   const ChosenFile& file_;
+  ListBatch* batch_;
   bool started_ = false;
 };
 
@@ -112,6 +121,16 @@ bool LengthCanBeAccepted(std::uint64_t length) {
 }
 
 }  // namespace
+
+ListBatch::ListBatch(std::function<Clock::time_point()> now)
+    : now_(std::move(now)), last_shown_(now_()) {}
+
+void ListBatch::ShowIfDue(text::Console& console) {
+  const Clock::time_point now = now_();
+  if (now - last_shown_ < kShowEvery) return;
+  console.Present();
+  last_shown_ = now;
+}
 
 std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
   std::vector<Output> outputs;
@@ -175,11 +194,11 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
     console.Present();
   }
 
-  WindowReport report(console, screen_rows, file);
-  ListBatch alone;
+  WindowReport report(console, screen_rows, file, batch);
+  ConversionRun alone;
   try {
     ConvertSource(file, BitmapToScreen(options),
-                  (batch != nullptr ? *batch : alone).Run(), console.Io(),
+                  batch != nullptr ? batch->Run() : alone, console.Io(),
                   report);
   } catch (const text::FatalError& error) {
     // A file chosen in the list is opened by its name alone; the report

@@ -365,6 +365,39 @@ TEST(SignalsTest, AnExitSignalKeepsEachScreenWithItsTape) {
   }
 }
 
+// Fault: a long batch showed nothing until it ended, then only its last
+// file. The window now shows each file's lines as they come, at most every
+// 50 ms: here the program is held for 200 ms early in the batch, so the
+// next line it writes is shown at once, long before the last file.
+TEST(SignalsTest, ALongBatchShowsItsFilesAsItGoes) {
+  TempDir dir;
+  PutBatch(dir);
+  PtySession session(ProgramIn(dir.path()));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send("+");
+  ASSERT_TRUE(Shows(session, "Selected : " + std::to_string(kBatchSize)));
+  session.Send(kKeyEnd);
+  const std::size_t before_batch = session.BytesReceived();
+  session.Send(kKeyEnter);
+  ASSERT_TRUE(StopOnceTheBatchHasBegun(session, dir));
+  usleep(200'000);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return session.ScreenText().find("Selected : 0 ") != std::string::npos;
+      },
+      kBatchTimeout));
+  // The first file named in the window after Enter: the window was blank,
+  // so its whole line was sent.
+  const std::string sent = session.Output().substr(before_batch);
+  const std::size_t first = sent.find("File : p");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(sent.substr(first + 8, 4), BatchName(kBatchSize - 1).substr(1))
+      << "only the last file was shown";
+  EXPECT_THAT(session.RowText(21), StartsWith("File : p0999.bmp"));
+  QuitNormally(session);
+}
+
 // Fault: Ctrl+Z during a batch was taken only at the selector's next key
 // wait, so the program went on converting with the terminal held. It now
 // stops before the next file and the batch goes on after SIGCONT.
