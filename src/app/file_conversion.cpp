@@ -76,12 +76,13 @@ class WindowReport final : public ConversionReport {
   void Saving(std::span<const Output> outputs) override {
     const std::string name = text::ShowableText(file_.Name());
     std::string whole(kSavingLabel);
-    whole += name + text::ShowableText(outputs.front().extension);
+    whole += name;
+    whole += text::ShowableText(outputs.front().extension);
     std::string short_form = whole;
     for (const Output& output : outputs.subspan(1)) {
       const std::string extension = text::ShowableText(output.extension);
-      whole += ", " + name + extension;
-      short_form += ", " + extension;
+      whole.append(", ").append(name).append(extension);
+      short_form.append(", ").append(extension);
     }
     // A line of the window's whole width would move the cursor to the next
     // row before its line end.
