@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "spectrum/colour_options.hpp"
+#include "spectrum/colour_space.hpp"
+#include "spectrum/linear_image.hpp"
+#include "spectrum/screen_geometry.hpp"
+
+// The colourings an attribute cell can take, and how well each suits the
+// pixels of a cell: the parts that the colour conversions share.
+namespace morvane::spectrum {
+
+inline constexpr int kCellPixels = kCellSize * kCellSize;
+
+// A cell's colours: two colour numbers of one brightness (the same number
+// twice for a cell of one colour).
+struct Colouring {
+  int first = 0;  // 0 to 7, first <= second
+  int second = 0;
+  bool bright = false;
+
+  int FirstIndex() const { return first | (bright ? kBrightIndex : 0); }
+  int SecondIndex() const { return second | (bright ? kBrightIndex : 0); }
+  friend bool operator==(const Colouring&, const Colouring&) = default;
+};
+
+// Every colouring the mode allows, each distinct screen once: 36 for each
+// brightness (8 of one colour, 28 of two), black alone only once when both
+// brightnesses are allowed, so 71, 36 or 36, in a fixed order.
+struct Colourings {
+  std::array<Colouring, 72> items;
+  int count = 0;
+};
+const Colourings& AllowedColourings(BrightMode mode);
+
+// The pixels of one cell, rows top to bottom, as a picture's colours.
+using CellPixels = std::array<Linear, kCellPixels>;
+CellPixels ReadCell(const LinearImage& picture, int column, int row);
+
+// A cell's pixels in OKLab, one array per coordinate.
+struct CellLab {
+  float l[kCellPixels];
+  float a[kCellPixels];
+  float b[kCellPixels];
+};
+CellLab CellLabOf(const CellPixels& pixels);
+
+// The colouring with the least sum of squared OKLab distances, each pixel
+// taking the nearer of its two colours, found by trying every allowed
+// colouring (the first in AllowedColourings order on a tie); and for each
+// pixel row the pixels (bit x for pixel x) that take the second colour.
+struct FlatChoice {
+  Colouring colouring;
+  float cost = 0;
+  std::array<std::uint8_t, kCellSize> second{};
+};
+FlatChoice BestFlatColouring(const CellLab& pixels, BrightMode mode);
+
+// A cell's pixels summed, and their outer products summed: all that the
+// ranking below needs of them.
+struct CellMoments {
+  Linear sum;
+  float rr = 0, gg = 0, bb = 0, rg = 0, rb = 0, gb = 0;
+};
+CellMoments MomentsOf(const CellPixels& pixels);
+
+// The colourings most worth dithering a cell with, best first, judged by
+// how near the cell's pixels lie to the mixtures of each colouring's two
+// colours: the squared distances from the pixels to the line through the
+// two colours, in OKLab linearised at the cell's mean, plus the squared
+// distance of the mean itself from the segment between them. Worked out
+// from the cell's moments, so each colouring costs a few dozen operations.
+inline constexpr int kDitherCandidates = 4;
+struct Candidates {
+  std::array<Colouring, kDitherCandidates> items;
+  std::array<float, kDitherCandidates> costs{};
+  int count = 0;
+};
+Candidates MixtureCandidates(const CellMoments& moments, BrightMode mode);
+
+}  // namespace morvane::spectrum

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "spectrum/attributed_screen.hpp"
+#include "spectrum/colour_options.hpp"
+#include "spectrum/fit.hpp"
+#include "spectrum/linear_image.hpp"
+#include "spectrum/picture.hpp"
+
+namespace morvane::spectrum {
+
+struct ColourOptions {
+  Dither dither = Dither::kFloydSteinberg;
+  BrightMode bright = BrightMode::kAuto;
+  FitMode fit = FitMode::kPad;
+};
+
+// The screen closest to a 256 x 192 picture in linear light, distances
+// measured in OKLab.
+//
+// Without a dither each cell takes the ink, paper and BRIGHT whose nearer
+// colour for each pixel gives the least sum of squared distances, found by
+// trying every pair: the best screen there is without dithering.
+//
+// With a dither the cells are chosen with the dither: for each cell the
+// colourings that come nearest are each dithered, in linear light with the
+// error carried in from the cells before, and the one kept whose screen,
+// blurred as the eye blurs it from a normal distance, comes nearest to the
+// picture blurred alike.
+// The picture is taken by value: the dithered conversion works in it.
+AttributedScreen ColourScreen(LinearImage picture, Dither dither,
+                              BrightMode bright);
+
+// Any picture made into a colour screen: a picture that obeys the
+// Spectrum's rules (ExactScreen) exactly, whatever the dither, any other
+// fitted into 256 x 192 and converted by ColourScreen.
+AttributedScreen ConvertToColourScreen(const Picture& picture,
+                                       const ColourOptions& options);
+
+}  // namespace morvane::spectrum

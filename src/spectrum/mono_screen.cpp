@@ -1,0 +1,129 @@
+#include "spectrum/mono_screen.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "spectrum/colour_space.hpp"
+#include "spectrum/ordered_dither.hpp"
+
+namespace morvane::spectrum {
+namespace {
+
+float LuminanceOf(int palette_index) {
+  return Luminance(PaletteLinear()[static_cast<std::size_t>(palette_index)]);
+}
+
+struct MonoTap {
+  int dx;
+  int dy;
+  float weight;
+};
+constexpr std::array<MonoTap, 4> kFloydSteinberg = {{{1, 0, 7 / 16.0f},
+                                                     {-1, 1, 3 / 16.0f},
+                                                     {0, 1, 5 / 16.0f},
+                                                     {1, 1, 1 / 16.0f}}};
+// Three quarters of the error only, for its higher contrast.
+constexpr std::array<MonoTap, 6> kAtkinson = {{{1, 0, 1 / 8.0f},
+                                               {2, 0, 1 / 8.0f},
+                                               {-1, 1, 1 / 8.0f},
+                                               {0, 1, 1 / 8.0f},
+                                               {1, 1, 1 / 8.0f},
+                                               {0, 2, 1 / 8.0f}}};
+
+// Error diffusion over the whole screen, left to right and top to bottom.
+// `place` holds each pixel's place between the dark colour (0) and the
+// light one (1) in linear light; `light` comes back true where a pixel
+// takes the light colour.
+template <std::size_t kTaps>
+void Diffuse(const std::vector<float>& place,
+             const std::array<MonoTap, kTaps>& taps, std::vector<bool>& light) {
+  constexpr int kMargin = 2;
+  constexpr int kStride = kScreenWidth + 2 * kMargin;
+  // Three rows of error: this one and the two below.
+  std::vector<float> error(static_cast<std::size_t>(3 * kStride));
+  const auto at = [&error](int x, int row) -> float& {
+    return error[static_cast<std::size_t>((row % 3) * kStride + x + kMargin)];
+  };
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = -kMargin; x < kScreenWidth + kMargin; ++x) at(x, y + 2) = 0;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+      const float wanted = place[i] + at(x, y);
+      const bool is_light = wanted > 0.5f;
+      light[i] = is_light;
+      const float miss = wanted - (is_light ? 1.0f : 0.0f);
+      for (const MonoTap& tap : taps) {
+        // What would fall off the screen's sides or bottom is dropped.
+        const int tx = x + tap.dx;
+        if (tx < 0 || tx >= kScreenWidth || y + tap.dy >= kScreenHeight) {
+          continue;
+        }
+        at(tx, y + tap.dy) += tap.weight * miss;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
+                            std::uint8_t attribute) {
+  const CellColours colours = CellColoursOf(attribute);
+  const int bright = colours.bright ? kBrightIndex : 0;
+  // The darker colour is ink when ink is no lighter than paper (and when
+  // the two are one colour).
+  const bool ink_is_dark =
+      LuminanceOf(colours.ink | bright) <= LuminanceOf(colours.paper | bright);
+
+  // Each pixel's luminance is its share of the lighter colour: black all
+  // dark, white all light, whatever the two colours' own light.
+  std::vector<float> place(static_cast<std::size_t>(kScreenWidth) *
+                           kScreenHeight);
+  for (std::size_t i = 0; i < place.size(); ++i) {
+    place[i] = std::clamp(Luminance(picture.pixels()[i]), 0.0f, 1.0f);
+  }
+  std::vector<bool> is_light(place.size());
+  switch (dither) {
+    case Dither::kNone:
+      // The middle in lightness, the cube root of luminance: 1/8.
+      for (std::size_t i = 0; i < place.size(); ++i) {
+        is_light[i] = place[i] > 0.125f;
+      }
+      break;
+    case Dither::kOrdered:
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+          is_light[i] = place[i] > BayerThreshold(x, y);
+        }
+      }
+      break;
+    case Dither::kAtkinson:
+      Diffuse(place, kAtkinson, is_light);
+      break;
+    case Dither::kFloydSteinberg:
+      Diffuse(place, kFloydSteinberg, is_light);
+      break;
+  }
+
+  AttributedScreen screen;
+  screen.attributes.fill(attribute);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool pixel_light =
+          is_light[static_cast<std::size_t>(y * kScreenWidth + x)];
+      screen.SetInk(x, y, pixel_light != ink_is_dark);
+    }
+  }
+  return screen;
+}
+
+AttributedScreen ConvertToMonoScreen(const Picture& picture,
+                                     const MonoOptions& options) {
+  return MonoScreen(FitToScreen(picture, options.fit), options.dither,
+                    options.attribute);
+}
+
+}  // namespace morvane::spectrum

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "spectrum/attributed_screen.hpp"
+#include "spectrum/colour_options.hpp"
+#include "spectrum/fit.hpp"
+#include "spectrum/linear_image.hpp"
+#include "spectrum/picture.hpp"
+#include "spectrum/screen_geometry.hpp"
+
+namespace morvane::spectrum {
+
+struct MonoOptions {
+  Dither dither = Dither::kFloydSteinberg;
+  FitMode fit = FitMode::kPad;
+  // Every cell's attribute: its ink and paper are the two colours.
+  std::uint8_t attribute = kPlainAttribute;
+};
+
+// A 256 x 192 picture in linear light as a screen of the attribute's two
+// colours, every cell given that attribute. Each pixel's luminance in
+// linear light (0 black, 1 white) is its share of the lighter colour, so
+// that the picture's black is the darker colour, ink or paper, and its
+// white the lighter. Without a dither each pixel takes the colour nearer in
+// lightness (the cube root of luminance, so below 1/8 dark); the dithers
+// spread the error over the whole screen in linear light.
+AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
+                            std::uint8_t attribute);
+
+// Any picture fitted into 256 x 192 and made into a monochrome screen. A
+// black-and-white 256 x 192 picture gives the screen Morvane has always
+// made of it: black pixels set, with any dither.
+AttributedScreen ConvertToMonoScreen(const Picture& picture,
+                                     const MonoOptions& options);
+
+}  // namespace morvane::spectrum
