@@ -1,6 +1,7 @@
 // The colour and monochrome engines alone, without reading or writing a
-// file: a 256 x 192 picture to a screen with each dither, and the fitting
-// of a 4000 x 3000 picture into 256 x 192.
+// file: a 256 x 192 picture to a screen with each dither (a copy of the
+// fitted picture included, which the colour conversion works in), and the
+// fitting of larger pictures into 256 x 192.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "spectrum/colour_screen.hpp"
 #include "spectrum/fit.hpp"
+#include "spectrum/mono_screen.hpp"
 #include "spectrum/picture.hpp"
 
 namespace {
@@ -51,6 +53,23 @@ void BM_ColourScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColourScreen)
+    ->ArgName("dither")
+    ->Arg(static_cast<int>(Dither::kNone))
+    ->Arg(static_cast<int>(Dither::kFloydSteinberg))
+    ->Arg(static_cast<int>(Dither::kAtkinson))
+    ->Arg(static_cast<int>(Dither::kOrdered))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_MonoScreen(benchmark::State& state) {
+  const auto dither = static_cast<Dither>(state.range(0));
+  const morvane::spectrum::LinearImage fitted =
+      morvane::spectrum::FitToScreen(PhotoLike(256, 192), FitMode::kPad);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        morvane::spectrum::MonoScreen(fitted, dither, 0x38));
+  }
+}
+BENCHMARK(BM_MonoScreen)
     ->ArgName("dither")
     ->Arg(static_cast<int>(Dither::kNone))
     ->Arg(static_cast<int>(Dither::kFloydSteinberg))

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +28,7 @@
 #include "spectrum/colour_screen.hpp"
 #include "spectrum/fit.hpp"
 #include "spectrum/picture.hpp"
+#include "spectrum/screen_picture.hpp"
 
 namespace {
 
@@ -85,13 +86,16 @@ Colour Linear(Rgb c) { return {Decode(c.r), Decode(c.g), Decode(c.b)}; }
 
 using Image = std::vector<Colour>;  // 256 x 192, linear
 
+// The screen as the Spectrum shows it, through the library's own reading
+// of a 6912-byte screen file.
 Image Decoded(const AttributedScreen& screen) {
+  std::vector<std::uint8_t> file(screen.display.begin(), screen.display.end());
+  file.insert(file.end(), screen.attributes.begin(), screen.attributes.end());
+  const std::optional<morvane::spectrum::ScreenPicture> picture =
+      morvane::spectrum::DecodeScreenFile(file);
+  if (!picture) throw std::runtime_error("not a screen file");
   Image image(kPixels);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      image[y * kWidth + x] = Linear(Palette(screen.ColourAt(x, y)));
-    }
-  }
+  for (int i = 0; i < kPixels; ++i) image[i] = Linear(Palette((*picture)[i]));
   return image;
 }
 

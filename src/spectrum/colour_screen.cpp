@@ -45,14 +45,15 @@ void StoreCell(AttributedScreen& screen, int column, int row,
     }
     return reversed;
   }();
-  const CellColours colours =
-      CanonicalColours(colouring.first, colouring.second, colouring.bright);
-  screen.Attribute(column, row) = AttributeByte(colours);
+  screen.AttributeAt(column, row) =
+      CanonicalAttribute(colouring.first, colouring.second, colouring.bright)
+          .byte();
   // The first colour has the lower number, so it is the ink of a cell of
   // two colours; a cell of one colour is all paper.
   const bool two = colouring.first != colouring.second;
   for (int y = 0; y < kCellSize; ++y) {
-    screen.display[DisplayLineOffset(row * kCellSize + y) +
+    screen.display[ScreenLineOffset(
+                       static_cast<std::size_t>(row * kCellSize + y)) +
                    static_cast<std::size_t>(column)] =
         two ? static_cast<std::uint8_t>(
                   ~kReversed[second[static_cast<std::size_t>(y)]])

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "spectrum/attribute.hpp"
 #include "spectrum/float4.hpp"
 #include "spectrum/picture.hpp"
 
@@ -65,20 +66,14 @@ inline float Luminance(Linear colour) {
   return 0.2126f * colour.r + 0.7152f * colour.g + 0.0722f * colour.b;
 }
 
-// The Spectrum's colours by index 0 to 15: bits 0 to 2 the colour number of
-// an attribute byte (bit 0 blue, bit 1 red, bit 2 green), bit 3 BRIGHT.
-// Each channel is 0x00 or 0xC0, or 0x00 or 0xFF when bright, so indices 0
-// and 8 are both black: 15 colours in all.
-inline constexpr int kPaletteSize = 16;
+// The Spectrum's colours by palette index (SpectrumPalette): bits 0 to 2 the
+// colour number of an attribute (bit 0 blue, bit 1 red, bit 2 green), bit 3
+// BRIGHT. Indices 0 and 8 are both black: 15 colours in all.
+inline constexpr int kPaletteSize = static_cast<int>(kSpectrumColours);
 inline constexpr int kBrightIndex = 8;
 inline constexpr std::uint8_t kNormalLevel = 0xC0;
-inline constexpr std::uint8_t kBrightLevel = 0xFF;
-
 constexpr Rgb PaletteSrgb(int index) {
-  const std::uint8_t level = index & kBrightIndex ? kBrightLevel : kNormalLevel;
-  return Rgb{static_cast<std::uint8_t>(index & 2 ? level : 0),
-             static_cast<std::uint8_t>(index & 4 ? level : 0),
-             static_cast<std::uint8_t>(index & 1 ? level : 0)};
+  return SpectrumPalette()[static_cast<std::size_t>(index)];
 }
 const std::array<Linear, kPaletteSize>& PaletteLinear();
 const std::array<Oklab, kPaletteSize>& PaletteOklab();

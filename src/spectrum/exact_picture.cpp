@@ -151,13 +151,13 @@ std::optional<AttributedScreen> ExactScreen(const Picture& picture,
       // numbers are its indices without the BRIGHT bit.
       const int first = cell.colours[0] & 7;
       const int second = cell.colour_count > 1 ? cell.colours[1] & 7 : first;
-      const CellColours colours = CanonicalColours(
+      const Attribute attribute = CanonicalAttribute(
           first, second, cell.has_bright || bright == BrightMode::kOn);
-      screen.Attribute(column, row) = AttributeByte(colours);
+      screen.AttributeAt(column, row) = attribute.byte();
       for (int y = row * kCellSize; y < (row + 1) * kCellSize; ++y) {
         for (int x = column * kCellSize; x < (column + 1) * kCellSize; ++x) {
           const int number = PaletteIndexOf(picture.at(x, y)) & 7;
-          screen.SetInk(x, y, first != second && number == colours.ink);
+          screen.SetInk(x, y, first != second && number == attribute.ink());
         }
       }
     }

@@ -70,12 +70,11 @@ void Diffuse(const std::vector<float>& place,
 
 AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
                             std::uint8_t attribute) {
-  const CellColours colours = CellColoursOf(attribute);
-  const int bright = colours.bright ? kBrightIndex : 0;
   // The darker colour is ink when ink is no lighter than paper (and when
   // the two are one colour).
+  const Attribute colours(attribute);
   const bool ink_is_dark =
-      LuminanceOf(colours.ink | bright) <= LuminanceOf(colours.paper | bright);
+      LuminanceOf(colours.InkColour()) <= LuminanceOf(colours.PaperColour());
 
   // Each pixel's luminance is its share of the lighter colour: black all
   // dark, white all light, whatever the two colours' own light.

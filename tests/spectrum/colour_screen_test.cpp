@@ -125,7 +125,7 @@ TEST(ColourScreenTest, WithoutDitherEachCellIsTheBestThereIs) {
           ASSERT_LE(made, best * (1 + 1e-5) + 1e-9)
               << fixture.name << ", bright mode " << static_cast<int>(mode)
               << ", cell " << column << "," << row;
-          const std::uint8_t attribute = screen.Attribute(column, row);
+          const std::uint8_t attribute = screen.AttributeAt(column, row).byte();
           ASSERT_EQ(attribute & 0x80, 0);
           if (mode != BrightMode::kAuto) {
             ASSERT_EQ((attribute & 0x40) != 0, mode == BrightMode::kOn);

@@ -71,39 +71,32 @@ TEST(ColourSpaceTest, TheFifteenColoursOfTheSpectrum) {
 }
 
 TEST(AttributedScreenTest, LinesInterleaveAndTheLeftPixelIsTheTopBit) {
-  EXPECT_EQ(DisplayLineOffset(0), 0u);
-  EXPECT_EQ(DisplayLineOffset(1), 256u);
-  EXPECT_EQ(DisplayLineOffset(8), 32u);
-  EXPECT_EQ(DisplayLineOffset(63), 2047u - 31);
-  EXPECT_EQ(DisplayLineOffset(64), 2048u);
-  EXPECT_EQ(DisplayLineOffset(191), 6112u);
   AttributedScreen screen;
-  screen.SetInk(9, 8, true);
+  screen.SetInk(9, 8, true);  // line 8 is 32 bytes in
   EXPECT_EQ(screen.display[32 + 1], 0x40);
   EXPECT_TRUE(screen.Ink(9, 8));
   EXPECT_FALSE(screen.Ink(8, 8));
   screen.SetInk(9, 8, false);
   EXPECT_EQ(screen.display[33], 0);
+  screen.SetInk(255, 191, true);
+  EXPECT_EQ(screen.display[6143], 0x01);
 }
 
-TEST(AttributedScreenTest, AttributeBytesPackFlashBrightPaperAndInk) {
-  EXPECT_EQ(AttributeByte({2, 5, true, false}), 0x6A);
-  EXPECT_EQ(AttributeByte({7, 0, false, true}), 0x87);
-  EXPECT_EQ(CellColoursOf(0xF9), (CellColours{1, 7, true, true}));
+TEST(AttributedScreenTest, PixelsShowTheirCellsInkOrPaper) {
   AttributedScreen screen;
-  screen.Attribute(3, 2) =
-      AttributeByte({1, 6, true, false});  // blue on yellow
+  screen.AttributeAt(3, 2) = Attribute(1, 6, true).byte();  // blue on yellow
   screen.SetInk(3 * 8, 2 * 8, true);
   EXPECT_EQ(screen.ColourAt(3 * 8, 2 * 8), 9);
   EXPECT_EQ(screen.ColourAt(3 * 8 + 1, 2 * 8), 14);
   EXPECT_EQ(screen.attributes[2 * 32 + 3], 0x71);
+  EXPECT_EQ(screen.ColourAt(0, 0), 0);  // attribute 0: black on black
 }
 
-TEST(AttributedScreenTest, CanonicalColoursPutTheDarkerNumberInInk) {
-  EXPECT_EQ(CanonicalColours(6, 2, true), (CellColours{2, 6, true, false}));
+TEST(AttributedScreenTest, TheDarkerNumberIsInk) {
+  EXPECT_EQ(CanonicalAttribute(6, 2, true), Attribute(2, 6, true));
   // One colour: all paper, with ink that would show on it.
-  EXPECT_EQ(CanonicalColours(5, 5, false), (CellColours{0, 5, false, false}));
-  EXPECT_EQ(CanonicalColours(0, 0, false), (CellColours{7, 0, false, false}));
+  EXPECT_EQ(CanonicalAttribute(5, 5, false), Attribute(0, 5));
+  EXPECT_EQ(CanonicalAttribute(0, 0, false), Attribute(7, 0));
 }
 
 TEST(OrderedDitherTest, TheBayerMatrixHoldsEachRankOnce) {

@@ -171,16 +171,16 @@ TEST(ExactPictureTest, InkAndPaperAreChosenTheSameWayForEveryCell) {
       ExactScreen(picture, BrightMode::kAuto);
   ASSERT_TRUE(screen);
   // One colour: paper, nothing set, and ink that would show on it.
-  EXPECT_EQ(screen->Attribute(0, 0), 0x38);
+  EXPECT_EQ(screen->AttributeAt(0, 0), Attribute(0x38));
   EXPECT_EQ(screen->display[0], 0x00);
-  EXPECT_EQ(screen->Attribute(2, 0), 0x07);
+  EXPECT_EQ(screen->AttributeAt(2, 0), Attribute(0x07));
   EXPECT_EQ(screen->display[2], 0x00);
   // Black with BRIGHT yellow: BRIGHT, black ink.
-  EXPECT_EQ(screen->Attribute(1, 0), AttributeByte({0, 6, true, false}));
+  EXPECT_EQ(screen->AttributeAt(1, 0), Attribute(0, 6, true));
   EXPECT_EQ(screen->display[1], 0x80);
   EXPECT_EQ(screen->display[256 + 1], 0x40);
   // The lower colour number is ink: magenta (3) on green (4).
-  EXPECT_EQ(screen->Attribute(3, 0), AttributeByte({3, 4, false, false}));
+  EXPECT_EQ(screen->AttributeAt(3, 0), Attribute(3, 4));
   EXPECT_EQ(screen->display[3], 0x00);
   EXPECT_EQ(screen->display[2 * 256 + 3], 0xFF);
 }
