@@ -38,6 +38,11 @@ std::unique_ptr<CursesScreen> CursesScreen::Open() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return nullptr;
   set_term(screen);
+  // The keys are read by the program itself (terminal_keys), never by
+  // ncurses: its look for typeahead during an update would only poll
+  // standard input between lines and leave a frame half sent while a key
+  // waits.
+  typeahead(-1);
   if (StringCapabilityOrNull("cup") == nullptr) {
     delscreen(screen);
     return nullptr;
