@@ -35,11 +35,10 @@ struct AttributedScreen {
     byte = static_cast<std::uint8_t>(ink ? byte | bit : byte & ~bit);
   }
   std::uint8_t& AttributeAt(int column, int row) {
-    return attributes[static_cast<std::size_t>(row * kCellColumns + column)];
+    return attributes[CellOf(column, row)];
   }
   Attribute AttributeAt(int column, int row) const {
-    return Attribute(
-        attributes[static_cast<std::size_t>(row * kCellColumns + column)]);
+    return Attribute(attributes[CellOf(column, row)]);
   }
   // The palette index (0 to 15, 8 and up BRIGHT) that pixel x, y shows;
   // FLASH as its first phase.
@@ -49,6 +48,10 @@ struct AttributedScreen {
   }
 
  private:
+  static std::size_t CellOf(int column, int row) {
+    return static_cast<std::size_t>(row) * kCellColumns +
+           static_cast<std::size_t>(column);
+  }
   static std::size_t ByteOf(int x, int y) {
     return ScreenLineOffset(static_cast<std::size_t>(y)) +
            static_cast<std::size_t>(x / 8);

@@ -96,7 +96,8 @@ CellLab CellLabOf(const CellPixels& pixels) {
     Float4 cone[3];
     for (int i = 0; i < 3; ++i) {
       for (int k = 0; k < 4; ++k) {
-        const Linear& c = pixels[static_cast<std::size_t>(p + k)];
+        const Linear& c =
+            pixels[static_cast<std::size_t>(p) + static_cast<std::size_t>(k)];
         cone[i][k] = kLinearToLms[i][0] * c.r + kLinearToLms[i][1] * c.g +
                      kLinearToLms[i][2] * c.b;
       }

@@ -52,8 +52,8 @@ void StoreCell(AttributedScreen& screen, int column, int row,
   // two colours; a cell of one colour is all paper.
   const bool two = colouring.first != colouring.second;
   for (int y = 0; y < kCellSize; ++y) {
-    screen.display[ScreenLineOffset(
-                       static_cast<std::size_t>(row * kCellSize + y)) +
+    screen.display[ScreenLineOffset(static_cast<std::size_t>(row) * kCellSize +
+                                    static_cast<std::size_t>(y)) +
                    static_cast<std::size_t>(column)] =
         two ? static_cast<std::uint8_t>(
                   ~kReversed[second[static_cast<std::size_t>(y)]])
@@ -80,10 +80,10 @@ constexpr int kBlurTaps = 2 * kBlurRadius + 1;
 std::array<float, kBlurTaps> BlurKernel() {
   std::array<float, kBlurTaps> kernel{};
   float total = 0;
-  for (int k = -kBlurRadius; k <= kBlurRadius; ++k) {
-    kernel[static_cast<std::size_t>(k + kBlurRadius)] =
-        std::exp(-0.5f * static_cast<float>(k * k));
-    total += kernel[static_cast<std::size_t>(k + kBlurRadius)];
+  for (std::size_t k = 0; k < kernel.size(); ++k) {
+    const auto offset = static_cast<float>(static_cast<int>(k) - kBlurRadius);
+    kernel[k] = std::exp(-0.5f * offset * offset);
+    total += kernel[k];
   }
   for (float& weight : kernel) weight /= total;
   return kernel;
@@ -107,16 +107,23 @@ AxisWeights AxisWeightsFor(int start, int length,
                            const std::array<float, kBlurTaps>& kernel) {
   AxisWeights axis;
   for (int i = 0; i < kJudgedPerAxis; ++i) {
-    for (int k = -kBlurRadius; k <= kBlurRadius; ++k) {
-      const int at =
-          std::clamp(start + JudgedOffset(i) + k, 0, length - 1) - start;
+    for (std::size_t k = 0; k < kernel.size(); ++k) {
+      const int at = std::clamp(start + JudgedOffset(i) + static_cast<int>(k) -
+                                    kBlurRadius,
+                                0, length - 1) -
+                     start;
       if (at < 0 || at >= kCellSize) continue;
-      const float weight = kernel[static_cast<std::size_t>(k + kBlurRadius)];
+      const float weight = kernel[k];
       axis.weight[i][at] += weight;
       axis.sum[i] += weight;
     }
   }
   return axis;
+}
+
+std::size_t CellOf(int column, int row) {
+  return static_cast<std::size_t>(row) * kCellColumns +
+         static_cast<std::size_t>(column);
 }
 
 // A cell's place along an axis: first, between, or last. The blur and the
@@ -174,7 +181,8 @@ TapShares SharesFor(int x0, int y0) {
         if (is_open[k]) open += tap.weight;
       }
       for (std::size_t k = 0; k < kTaps; ++k) {
-        shares[static_cast<std::size_t>(dy * kCellSize + dx)][k] =
+        shares[static_cast<std::size_t>(dy) * kCellSize +
+               static_cast<std::size_t>(dx)][k] =
             is_open[k] ? Kernel::kTaps[k].weight * on_screen / open : 0;
       }
     }
@@ -403,13 +411,13 @@ class DitheredScreen {
             ToFloat4(row[kScreenWidth - 1]);
       }
       for (int x = 0; x < kScreenWidth; ++x) {
-        line[static_cast<std::size_t>(x + kBlurRadius)] = ToFloat4(row[x]);
+        line[static_cast<std::size_t>(x) + kBlurRadius] = ToFloat4(row[x]);
       }
       std::array<Float4, kColumns>& to =
           across[static_cast<std::size_t>(y % kRing)];
       for (int i = 0; i < kColumns; ++i) {
         to[static_cast<std::size_t>(i)] =
-            Blur7(&line[static_cast<std::size_t>(2 * i + 1)], 1);
+            Blur7(&line[2 * static_cast<std::size_t>(i) + 1], 1);
       }
     };
     target_.resize(static_cast<std::size_t>(kCellColumns) * kCellRows);
@@ -437,8 +445,7 @@ class DitheredScreen {
             const Float4 lms = ToLms(sum);
             for (int c = 0; c < 3; ++c) cone[c][i] = lms[c];
           }
-          JudgedPlanes& lab =
-              target_[static_cast<std::size_t>(row * kCellColumns + column)];
+          JudgedPlanes& lab = target_[CellOf(column, row)];
           ToOklab4(cone, lab.x[j], lab.y[j], lab.z[j]);
         }
       }
@@ -735,8 +742,7 @@ class DitheredScreen {
           own[j][i] = tables_.down[v].sum[j] * tables_.across[h].sum[i];
         }
       }
-      const JudgedPlanes& target =
-          target_[static_cast<std::size_t>(row * kCellColumns + column)];
+      const JudgedPlanes& target = target_[CellOf(column, row)];
       float best_score = std::numeric_limits<float>::infinity();
       for (int c = 0; c < count; ++c) {
         const float score = Judge(surroundings, target, own, tables_.down[v],

@@ -157,8 +157,9 @@ LinearImage FitToScreen(const Picture& picture, FitMode mode) {
   for (int row = 0; row < fit.height; ++row) {
     const Tap& tap = down.taps[static_cast<std::size_t>(row)];
     for (int k = 0; k < tap.count; ++k) {
-      uses[static_cast<std::size_t>(tap.first + k)].push_back(
-          {row, down.weights[tap.weights + static_cast<std::size_t>(k)]});
+      uses[static_cast<std::size_t>(tap.first) + static_cast<std::size_t>(k)]
+          .push_back(
+              {row, down.weights[tap.weights + static_cast<std::size_t>(k)]});
     }
   }
   const int first_column = across.taps.front().first;
@@ -181,7 +182,8 @@ LinearImage FitToScreen(const Picture& picture, FitMode mode) {
       Linear sum;
       for (int k = 0; k < tap.count; ++k) {
         const Linear& from =
-            input[static_cast<std::size_t>(tap.first - first_column + k)];
+            input[static_cast<std::size_t>(tap.first - first_column) +
+                  static_cast<std::size_t>(k)];
         const float weight =
             across.weights[tap.weights + static_cast<std::size_t>(k)];
         sum.r += weight * from.r;

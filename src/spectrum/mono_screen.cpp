@@ -44,12 +44,14 @@ void Diffuse(const std::vector<float>& place,
   // Three rows of error: this one and the two below.
   std::vector<float> error(static_cast<std::size_t>(3 * kStride));
   const auto at = [&error](int x, int row) -> float& {
-    return error[static_cast<std::size_t>((row % 3) * kStride + x + kMargin)];
+    return error[static_cast<std::size_t>(row % 3) * kStride +
+                 static_cast<std::size_t>(x + kMargin)];
   };
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = -kMargin; x < kScreenWidth + kMargin; ++x) at(x, y + 2) = 0;
     for (int x = 0; x < kScreenWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth +
+                            static_cast<std::size_t>(x);
       const float wanted = place[i] + at(x, y);
       const bool is_light = wanted > 0.5f;
       light[i] = is_light;
@@ -94,7 +96,8 @@ AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
     case Dither::kOrdered:
       for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+          const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth +
+                                static_cast<std::size_t>(x);
           is_light[i] = place[i] > BayerThreshold(x, y);
         }
       }
@@ -112,7 +115,8 @@ AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool pixel_light =
-          is_light[static_cast<std::size_t>(y * kScreenWidth + x)];
+          is_light[static_cast<std::size_t>(y) * kScreenWidth +
+                   static_cast<std::size_t>(x)];
       screen.SetInk(x, y, pixel_light != ink_is_dark);
     }
   }

@@ -20,7 +20,7 @@ constexpr std::array<std::uint8_t, 64> BayerMatrix() {
         const int yb = (y >> bit) & 1;
         value |= ((xb ^ yb) << (5 - 2 * bit)) | (yb << (4 - 2 * bit));
       }
-      matrix[static_cast<std::size_t>(y * 8 + x)] =
+      matrix[static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(x)] =
           static_cast<std::uint8_t>(value);
     }
   }
