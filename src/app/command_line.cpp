@@ -1,7 +1,10 @@
 #include "app/command_line.hpp"
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
+#include "app/picture_conversion.hpp"
 #include "app/png_conversion.hpp"
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/tape_image.hpp"
@@ -70,13 +73,76 @@ constexpr std::string_view kByteTakes =
 constexpr std::string_view kTapNameTakes =
     "TEXT must be 1 to 10 printable ASCII characters";
 
+// An option of the picture modes that takes one of a few words.
+template <typename Value>
+struct WordOption {
+  std::string_view name;   // "--dither"
+  std::string_view takes;  // "none, floyd-steinberg, atkinson or ordered"
+  std::initializer_list<std::pair<std::string_view, Value>> words;
+};
+
+const WordOption<spectrum::Dither> kDitherOption = {
+    "--dither",
+    "none, floyd-steinberg, atkinson or ordered",
+    {{"none", spectrum::Dither::kNone},
+     {"floyd-steinberg", spectrum::Dither::kFloydSteinberg},
+     {"atkinson", spectrum::Dither::kAtkinson},
+     {"ordered", spectrum::Dither::kOrdered}}};
+const WordOption<spectrum::FitMode> kFitOption = {
+    "--fit",
+    "pad, crop or stretch",
+    {{"pad", spectrum::FitMode::kPad},
+     {"crop", spectrum::FitMode::kCrop},
+     {"stretch", spectrum::FitMode::kStretch}}};
+const WordOption<spectrum::BrightMode> kBrightOption = {
+    "--bright",
+    "auto, off or on",
+    {{"auto", spectrum::BrightMode::kAuto},
+     {"off", spectrum::BrightMode::kOff},
+     {"on", spectrum::BrightMode::kOn}}};
+
+// Whether `arg` is `option`, as "--dither=WORD" or "--dither WORD".
+bool IsWordOption(std::string_view arg, std::string_view option) {
+  return arg == option ||
+         (arg.starts_with(option) && arg.size() > option.size() &&
+          arg[option.size()] == '=');
+}
+
+// The word of "--dither=WORD" or of "--dither WORD" (taking the next
+// argument), as a value, or the usage error's line.
+template <typename Value>
+std::optional<Value> ParseWord(const WordOption<Value>& option,
+                               std::span<const std::string> args,
+                               std::size_t& i, std::string& error) {
+  const std::string& arg = args[i];
+  std::string_view word;
+  if (arg == option.name) {
+    if (i + 1 == args.size()) {
+      error = UsageErrorLine(std::string(option.name) +
+                             " needs a value: " + std::string(option.takes));
+      return std::nullopt;
+    }
+    word = args[++i];
+  } else {
+    word = std::string_view(arg).substr(option.name.size() + 1);
+  }
+  for (const auto& [name, value] : option.words) {
+    if (word == name) return value;
+  }
+  error =
+      UsageErrorLine(std::string(option.name) + "=" + Shown(std::string(word)) +
+                     ": takes " + std::string(option.takes));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string UsageText() {
   return "Usage: morvane [OPTIONS] FILE...\n"
          "       morvane [OPTIONS]\n"
          "       morvane --to-png FILE...\n"
-         "Turns 256x192 monochrome bitmaps into ZX Spectrum screen files.\n"
+         "Turns 256x192 monochrome bitmaps, or with --colour or --mono any\n"
+         "picture, into ZX Spectrum screen files.\n"
          "\n"
          "Each FILE is converted into NAME.scr beside it: the 6144 bytes of\n"
          "a Spectrum display file. Without FILE morvane shows a full-screen\n"
@@ -97,12 +163,34 @@ std::string UsageText() {
          "  --to-png             read each FILE as a screen file (6144 or "
          "6912\n"
          "                       bytes) and write its picture to FILE.png;\n"
-         "                       goes with none of the options above\n"
+         "                       goes with none of the options above or "
+         "below\n"
          "  --quiet              print only problems (needs FILE)\n"
          "  --                   end of options: every later argument is a "
          "FILE\n"
          "  --help               print this text and exit\n"
          "  --version            print the version and exit\n"
+         "\n"
+         "Any picture (BMP, PNG, GIF or JPEG, of any size; the list shows\n"
+         "them all):\n"
+         "  --colour, --color    a colour screen of 6912 bytes, an ink, a\n"
+         "                       paper and BRIGHT for each 8x8 cell, the\n"
+         "                       picture fitted into 256x192\n"
+         "  --colour=exact       only a 256x192 picture a Spectrum shows as\n"
+         "                       it is, converted losslessly; any other is\n"
+         "                       refused, naming each cell that breaks the\n"
+         "                       rules\n"
+         "  --mono               a monochrome screen (6912 bytes with\n"
+         "                       --attributes, whose ink and paper it uses)\n"
+         "  --dither=METHOD      none, floyd-steinberg (the default), "
+         "atkinson\n"
+         "                       or ordered\n"
+         "  --fit=HOW            pad (the default: the whole picture, on\n"
+         "                       black), crop (the screen filled, the centre\n"
+         "                       kept) or stretch\n"
+         "  --bright=WHEN        auto (the default: each cell chooses), off\n"
+         "                       or on; with --mono, off and on clear and set\n"
+         "                       the attribute byte's BRIGHT\n"
          "\n"
          "Exit status: 0 when every FILE was converted, 1 when any was\n"
          "rejected or failed, 2 for a usage error.\n";
@@ -110,12 +198,20 @@ std::string UsageText() {
 
 ProgramArguments ParseArguments(std::span<const std::string> args) {
   ProgramArguments result;
+  ConversionOptions& conversion = result.conversion;
   bool options_ended = false;
   bool to_png = false;
   // The options --to-png cannot go with, as the user wrote them.
   std::string screen_option;
+  // The picture mode's option and the options that need one, as written.
+  std::string mode_option;
+  std::string attributes_option;
+  std::string dither_option;
+  std::string fit_option;
+  std::string bright_option;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::string error;
     if (options_ended || arg == "-" || !arg.starts_with("-")) {
       result.files.push_back(arg);
     } else if (arg == "--") {
@@ -123,8 +219,8 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
     } else if (arg == "--quiet") {
       result.quiet = true;
     } else if (arg == "--attributes") {
-      result.conversion.attributes = spectrum::kPlainAttribute;
-      screen_option = "--attributes";
+      conversion.attributes = spectrum::kPlainAttribute;
+      screen_option = attributes_option = "--attributes";
     } else if (arg.starts_with("--attributes=")) {
       const std::optional<std::uint8_t> byte =
           ParseByte(std::string_view(arg).substr(13));
@@ -132,10 +228,10 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
         return UsageError(
             UsageErrorLine(Shown(arg) + ": " + std::string(kByteTakes)));
       }
-      result.conversion.attributes = byte;
-      screen_option = "--attributes";
+      conversion.attributes = byte;
+      screen_option = attributes_option = "--attributes";
     } else if (arg == "--tap") {
-      result.conversion.tap = true;
+      conversion.tap = true;
       screen_option = "--tap";
     } else if (arg == "--tap-name" || arg.starts_with("--tap-name=")) {
       std::string name;
@@ -152,9 +248,56 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
         return UsageError(UsageErrorLine("--tap-name=" + Shown(name) + ": " +
                                          std::string(kTapNameTakes)));
       }
-      result.conversion.tap = true;
-      result.conversion.tap_name = std::move(name);
+      conversion.tap = true;
+      conversion.tap_name = std::move(name);
       screen_option = "--tap-name";
+    } else if (IsWordOption(arg, "--colour") || IsWordOption(arg, "--color")) {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(0, equals);
+      PictureMode mode = PictureMode::kColour;
+      if (equals != std::string::npos) {
+        if (arg.substr(equals + 1) != "exact") {
+          return UsageError(UsageErrorLine(
+              Shown(arg) + ": takes no value, or exact (" + name +
+              "=exact: only a picture a Spectrum shows as it is)"));
+        }
+        mode = PictureMode::kExactColour;
+      }
+      if (conversion.mode == PictureMode::kMono) {
+        return UsageError(UsageErrorLine(
+            name +
+            " cannot go with --mono: a screen is either in colour or "
+            "monochrome"));
+      }
+      conversion.mode = mode;
+      screen_option = mode_option = Shown(arg);
+    } else if (arg == "--mono") {
+      if (conversion.mode == PictureMode::kColour ||
+          conversion.mode == PictureMode::kExactColour) {
+        return UsageError(
+            UsageErrorLine("--mono cannot go with " + mode_option +
+                           ": a screen is either in colour or monochrome"));
+      }
+      conversion.mode = PictureMode::kMono;
+      screen_option = mode_option = "--mono";
+    } else if (IsWordOption(arg, kDitherOption.name)) {
+      const std::optional<spectrum::Dither> dither =
+          ParseWord(kDitherOption, args, i, error);
+      if (!dither) return UsageError(error);
+      conversion.dither = *dither;
+      screen_option = dither_option = "--dither";
+    } else if (IsWordOption(arg, kFitOption.name)) {
+      const std::optional<spectrum::FitMode> fit =
+          ParseWord(kFitOption, args, i, error);
+      if (!fit) return UsageError(error);
+      conversion.fit = *fit;
+      screen_option = fit_option = "--fit";
+    } else if (IsWordOption(arg, kBrightOption.name)) {
+      const std::optional<spectrum::BrightMode> bright =
+          ParseWord(kBrightOption, args, i, error);
+      if (!bright) return UsageError(error);
+      conversion.bright = *bright;
+      screen_option = bright_option = "--bright";
     } else if (arg == "--to-png") {
       to_png = true;
     } else if (arg == "--help") {
@@ -179,6 +322,32 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
     }
     result.action = Action::kToPng;
     return result;
+  }
+  for (const std::string* option :
+       {&dither_option, &fit_option, &bright_option}) {
+    if (!option->empty() && conversion.mode == PictureMode::kBitmap) {
+      return UsageError(
+          UsageErrorLine(*option +
+                         " needs --colour or --mono: it tells how a picture of "
+                         "any kind is converted"));
+    }
+  }
+  const bool colour = conversion.mode == PictureMode::kColour ||
+                      conversion.mode == PictureMode::kExactColour;
+  if (colour && !attributes_option.empty()) {
+    return UsageError(
+        UsageErrorLine(mode_option +
+                       " cannot go with --attributes: a colour screen has "
+                       "an attribute of its own in every cell"));
+  }
+  if (conversion.mode == PictureMode::kExactColour) {
+    for (const std::string* option : {&dither_option, &fit_option}) {
+      if (!option->empty()) {
+        return UsageError(
+            UsageErrorLine(mode_option + " cannot go with " + *option +
+                           ": an exact picture is converted as it is"));
+      }
+    }
   }
   if (result.files.empty()) {
     if (result.quiet) {
@@ -211,7 +380,7 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
       return RunToPng(arguments.files, out, err, arguments.quiet);
     case Action::kConvert:
       return ConvertOnStreams(arguments.files,
-                              BitmapToScreen(arguments.conversion),
+                              RuleOfRun(arguments.conversion).Get(),
                               arguments.quiet, out, err);
   }
   return StatusAfterOutput(out, err, kExitConverted);

@@ -10,6 +10,7 @@ namespace {
 struct SourceBytes {
   std::uint64_t length = 0;
   std::vector<std::uint8_t> bytes;
+  platform::FileForm form = platform::FileForm::kRegular;
 };
 
 // The source is looked at as the preview looks at it: examined first, and
@@ -29,8 +30,8 @@ SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
     io.Fail(text::kIoAccessDenied, source.Path());
     return {};
   }
-  if (peek.form != platform::FileForm::kRegular) return {};
-  return {peek.identity.size, std::move(peek.bytes)};
+  if (peek.form != platform::FileForm::kRegular) return {0, {}, peek.form};
+  return {peek.identity.size, std::move(peek.bytes), peek.form};
 }
 
 // Why a source is refused before it is read, or nothing: a new file that
@@ -60,6 +61,26 @@ std::optional<Rejection> RefusalOf(
 }
 
 }  // namespace
+
+std::string WhatFileIs(platform::FileForm form) {
+  using platform::FileForm;
+  switch (form) {
+    case FileForm::kFifo:
+      return "a named pipe (FIFO)";
+    case FileForm::kDevice:
+      return "a device";
+    case FileForm::kSocket:
+      return "a socket";
+    case FileForm::kRegular:
+      return "a regular file";
+    case FileForm::kDirectory:
+      return "a directory";
+    case FileForm::kMissing:
+    case FileForm::kOther:
+      break;
+  }
+  return "something else";
+}
 
 const std::string* ConversionRun::WrittenFromAnother(
     const platform::FileId& written,
@@ -96,8 +117,14 @@ ConversionOutcome ConvertSource(const ChosenFile& source,
 
   const SourceBytes read = ReadSource(source, rule, io);
   text::CheckIo(io);
-  if (const std::optional<Rejection> rejection =
-          rule.Make(source, read.length, read.bytes, outputs)) {
+  std::optional<Rejection> rejection;
+  if (read.form != platform::FileForm::kRegular) {
+    rejection = rule.NotARegularFile(read.form);
+  }
+  if (!rejection) {
+    rejection = rule.Make(source, read.length, read.bytes, outputs);
+  }
+  if (rejection) {
     report.Rejected(*rejection);
     return ConversionOutcome::kRejected;
   }

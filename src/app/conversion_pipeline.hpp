@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/chosen_file.hpp"
+#include "platform/file_peek.hpp"
 #include "platform/same_file.hpp"
 #include "text/io_status.hpp"
 
@@ -41,7 +42,13 @@ struct Rejection {
   std::optional<std::int64_t> record_count;
   // Otherwise the reason, a line that reads after "PATH: ".
   std::string reason;
+  // What the reason sums up, one line each, when there is more to tell: the
+  // cells of a picture that break the Spectrum's rules.
+  std::vector<std::string> details = {};
 };
+
+// How many of a rejection's details a report shows before "and N more".
+inline constexpr std::size_t kDetailsShown = 20;
 
 // How much of a source is read: at most `most_bytes`, and nothing when
 // `length_accepted` says the length alone rejects it.
@@ -72,7 +79,16 @@ class SourceRule {
   // Whether the reports tell that the source is being converted, between
   // reading it and saving.
   virtual bool TellsConverting() const { return true; }
+  // The rejection of a source that is no regular file, never opened, in
+  // words of its own; without one (the default) it is made as a source of
+  // length 0.
+  virtual std::optional<Rejection> NotARegularFile(platform::FileForm) const {
+    return std::nullopt;
+  }
 };
+
+// What a file that is no regular file is, in words: "a named pipe (FIFO)".
+std::string WhatFileIs(platform::FileForm form);
 
 // How one conversion tells its stages: in the message window, or as lines on
 // standard output and error.

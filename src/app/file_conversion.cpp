@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/picture_conversion.hpp"
 #include "platform/signals.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
@@ -22,16 +23,6 @@ constexpr int kWindowColumns = 80;
 using spectrum::kDisplayFileSize;
 using spectrum::kFullScreenSize;
 using spectrum::SourceRecordCount;
-
-// A reason as the window shows it: a sentence.
-std::string AsSentence(std::string_view reason) {
-  std::string sentence(reason);
-  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-  }
-  sentence += '.';
-  return sentence;
-}
 
 // The message window's report.
 class WindowReport final : public ConversionReport {
@@ -64,6 +55,11 @@ class WindowReport final : public ConversionReport {
     } else {
       WriteLine(text::ShowableText(AsSentence(rejection.reason)));
       console_.SetForeground(text::kLightGrey);
+      // The window has room for the first detail; the command line tells
+      // them all.
+      if (!rejection.details.empty()) {
+        WriteLine(text::ShowableText(FirstDetail(rejection)));
+      }
     }
     WriteLine("Press any key.");
     ui::WaitKey(console_);
@@ -133,6 +129,30 @@ void ListBatch::ShowIfDue(text::Console& console) {
   last_shown_ = now;
 }
 
+std::string AsSentence(std::string_view reason) {
+  std::string sentence(reason);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+  }
+  sentence += '.';
+  return sentence;
+}
+
+std::string FirstDetail(const Rejection& rejection) {
+  if (rejection.details.empty()) return "";
+  std::string first = rejection.details.front();
+  if (rejection.details.size() > 1) {
+    first += ", and " + std::to_string(rejection.details.size() - 1) + " more";
+  }
+  return AsSentence(first);
+}
+
+std::string TapeName(const ChosenFile& source,
+                     const ConversionOptions& options) {
+  return options.tap_name.empty() ? spectrum::TapeNameFor(source.Name())
+                                  : options.tap_name;
+}
+
 std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
   std::vector<Output> outputs;
   outputs.push_back({std::string(kScreenExtension), "screen file", {}});
@@ -174,10 +194,8 @@ std::optional<Rejection> BitmapToScreen::Make(
   outputs[0].bytes.assign(full_screen.begin(),
                           full_screen.begin() + screen_size);
   if (options_.tap) {
-    const std::string tape_name = options_.tap_name.empty()
-                                      ? spectrum::TapeNameFor(source.Name())
-                                      : options_.tap_name;
-    outputs[1].bytes = spectrum::BuildTapeImage(tape_name, full_screen);
+    outputs[1].bytes =
+        spectrum::BuildTapeImage(TapeName(source, options_), full_screen);
   }
   return std::nullopt;
 }
@@ -198,7 +216,7 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
   WindowReport report(console, screen_rows, file, batch);
   ConversionRun alone;
   try {
-    ConvertSource(file, BitmapToScreen(options),
+    ConvertSource(file, RuleOfRun(options).Get(),
                   batch != nullptr ? batch->Run() : alone, console.Io(),
                   report);
   } catch (const text::FatalError& error) {

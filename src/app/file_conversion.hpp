@@ -11,6 +11,8 @@
 #include "app/chosen_file.hpp"
 #include "app/conversion_pipeline.hpp"
 #include "spectrum/bitmap_source.hpp"
+#include "spectrum/colour_options.hpp"
+#include "spectrum/fit.hpp"
 #include "text/console.hpp"
 
 namespace morvane::app {
@@ -19,6 +21,19 @@ namespace morvane::app {
 inline constexpr std::string_view kScreenExtension = ".scr";
 // The extension of the tape file written beside it on request.
 inline constexpr std::string_view kTapeExtension = ".tap";
+
+// Which sources a run takes and what it makes of them.
+enum class PictureMode {
+  // Monochrome 256 x 192 bitmaps by the size test, the default.
+  kBitmap,
+  // Any picture into a colour screen (--colour).
+  kColour,
+  // Only a picture a Spectrum shows as it is, converted losslessly
+  // (--colour=exact).
+  kExactColour,
+  // Any picture into a monochrome screen (--mono).
+  kMono,
+};
 
 // What every conversion of one run writes. The default is the 6144-byte
 // .scr and nothing else.
@@ -32,7 +47,25 @@ struct ConversionOptions {
   bool tap = false;
   // The name in the tape's headers; empty: made from the source's base name.
   std::string tap_name;
+  PictureMode mode = PictureMode::kBitmap;
+  // How the picture modes dither, fit and choose BRIGHT.
+  spectrum::Dither dither = spectrum::Dither::kFloydSteinberg;
+  spectrum::FitMode fit = spectrum::FitMode::kPad;
+  spectrum::BrightMode bright = spectrum::BrightMode::kAuto;
 };
+
+// A reason as the message window and the preview show it: a sentence.
+std::string AsSentence(std::string_view reason);
+
+// The first of a rejection's details as a sentence, with how many more
+// there are: "Cell 12,5 (x 96-103, y 40-47): 3 colours, and 24 more.";
+// empty without details.
+std::string FirstDetail(const Rejection& rejection);
+
+// The name in the headers of `source`'s tape: --tap-name's, or one made of
+// the source's base name.
+std::string TapeName(const ChosenFile& source,
+                     const ConversionOptions& options);
 
 // Bitmaps into screen files: a source of 6206 to 12411 bytes that passes
 // the header check becomes NAME.scr (and NAME.tap) beside it; any other is

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/file_conversion.hpp"
+#include "app/picture_conversion.hpp"
 #include "spectrum/screen_conversion.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "spectrum/source_form.hpp"
@@ -61,8 +62,31 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   return content;
 }
 
+text::PreviewContent PreviewOfPicture(std::uint64_t length,
+                                      std::span<const std::uint8_t> bytes,
+                                      const ConversionOptions& options) {
+  PictureScreen made = MakePictureScreen(length, bytes, options);
+  if (!made.screen) {
+    std::vector<text::PreviewLine> lines = {
+        {AsSentence(made.rejection.reason), text::kRejectionAttribute}};
+    if (!made.rejection.details.empty()) {
+      lines.push_back({FirstDetail(made.rejection), text::kRejectionAttribute});
+    }
+    return TextPreview(std::move(lines));
+  }
+  text::PreviewContent content;
+  content.has_picture = true;
+  content.picture =
+      text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                    spectrum::LinesOfDisplayFile(made.screen->display));
+  content.form = made.form;
+  content.short_form = made.form.substr(0, made.form.find(','));
+  return content;
+}
+
 text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                   const std::string& shown_name) {
+                                   const std::string& shown_name,
+                                   const ConversionOptions& options) {
   using platform::FileForm;
   if (peek.error != 0) {
     return TextPreview(
@@ -72,6 +96,9 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   std::string what;
   switch (peek.form) {
     case FileForm::kRegular:
+      if (options.mode != PictureMode::kBitmap) {
+        return PreviewOfPicture(peek.identity.size, peek.bytes, options);
+      }
       return PreviewOfSource(peek.identity.size, peek.bytes);
     case FileForm::kFifo:
       what = "a named pipe (FIFO)";
@@ -90,20 +117,30 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   }
   // Such a file has no length, so the conversion rejects it; it is never
   // read here, where reading could wait for ever or never end.
+  if (options.mode != PictureMode::kBitmap) {
+    return TextPreview({{AsSentence(NotARegularPicture(peek.form)),
+                         text::kRejectionAttribute}});
+  }
   return TextPreview(
       {{std::string(kRejectedText), text::kRejectionAttribute},
        {"It is " + what + ", not a regular file, and is not read.",
         text::kRejectionAttribute}});
 }
 
-text::PreviewContent PreviewOfDirectory(const std::string& path) {
+text::PreviewContent PreviewOfDirectory(const std::string& path,
+                                        const ConversionOptions& options) {
   const std::optional<std::size_t> count =
-      platform::CountListedFiles(path, kListMask, kMostEntriesCounted);
+      platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
   if (!count) return {};
+  if (options.mode != PictureMode::kBitmap) {
+    return TextPreview({{Plural(*count, "picture", "pictures")}});
+  }
   return TextPreview({{Plural(*count, ".bmp file", ".bmp files")}});
 }
 
-FilePreview::FilePreview(text::SideDisplay& side) : side_(side) {}
+FilePreview::FilePreview(text::SideDisplay& side,
+                         const ConversionOptions& options)
+    : side_(side), options_(options) {}
 
 void FilePreview::ListShown(const selector::SelectorState& state) {
   state_ = &state;
@@ -127,9 +164,14 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
     }
     cache_.erase(cached);
   }
+  const bool pictures = options_.mode != PictureMode::kBitmap;
   const platform::FilePeek peek =
-      platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
-  text::PreviewContent content = PreviewOfPeek(peek, text::ShowableText(name));
+      pictures
+          ? platform::PeekFile(name, kMostPictureFileBytes,
+                               PictureLengthCanBeRead)
+          : platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
+  text::PreviewContent content =
+      PreviewOfPeek(peek, text::ShowableText(name), options_);
   if (peek.error != 0 || peek.form != platform::FileForm::kRegular) {
     // What is not a readable file is looked at again on every visit.
     scratch_ = std::move(content);
@@ -176,7 +218,7 @@ void FilePreview::Refresh() {
   text::PreviewContent directory;
   if (has_entry) {
     if (list.At(state_->cursor_index).IsDirectory()) {
-      directory = PreviewOfDirectory(visit.name);
+      directory = PreviewOfDirectory(visit.name, options_);
       content = &directory;
     } else {
       content = &PreviewOfFile(visit.name);

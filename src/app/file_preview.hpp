@@ -26,14 +26,25 @@ text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
 text::PreviewContent PreviewOfSource(std::uint64_t length,
                                      std::span<const std::uint8_t> bytes);
 
-// The preview of what was found at a file's name: the source's preview, or
-// what keeps it from being read. `shown_name` is the name made showable.
-text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                   const std::string& shown_name);
+// The preview of a picture file of `length` bytes, of which `bytes` were
+// read, converted by the picture modes' own code with `options`: the screen,
+// or why there is none.
+text::PreviewContent PreviewOfPicture(std::uint64_t length,
+                                      std::span<const std::uint8_t> bytes,
+                                      const ConversionOptions& options);
 
-// The preview of a directory: how many .bmp files it holds, when it can be
-// told quickly; otherwise nothing.
-text::PreviewContent PreviewOfDirectory(const std::string& path);
+// The preview of what was found at a file's name: the source's preview by
+// the conversion `options` ask for, or what keeps it from being read.
+// `shown_name` is the name made showable.
+text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                                   const std::string& shown_name,
+                                   const ConversionOptions& options = {});
+
+// The preview of a directory: how many files the list with `options` would
+// show in it (.bmp files, or pictures), when it can be told quickly;
+// otherwise nothing.
+text::PreviewContent PreviewOfDirectory(const std::string& path,
+                                        const ConversionOptions& options = {});
 
 // The preview beside the list: brought up to date with the entry under the
 // bar when the terminal is about to wait for a key and none is waiting, so
@@ -43,7 +54,9 @@ text::PreviewContent PreviewOfDirectory(const std::string& path);
 // is not shown (during conversions and the quit question).
 class FilePreview : public ListWatcher {
  public:
-  explicit FilePreview(text::SideDisplay& side);
+  // Shows each file as the conversions with `options` take it.
+  explicit FilePreview(text::SideDisplay& side,
+                       const ConversionOptions& options = {});
 
   void ListShown(const selector::SelectorState& state) override;
   void ListLeft() override;
@@ -76,6 +89,7 @@ class FilePreview : public ListWatcher {
   const text::PreviewContent& PreviewOfFile(const std::string& name);
 
   text::SideDisplay& side_;
+  ConversionOptions options_;
   const selector::SelectorState* state_ = nullptr;
   std::optional<Visit> last_visit_;
   std::optional<text::TextScreen> screen_;

@@ -97,7 +97,7 @@ int RunInteractive(const ConversionOptions& options) {
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
     // The preview beside the list, in terminals wider than the layout.
-    FilePreview preview(*terminal);
+    FilePreview preview(*terminal, options);
     terminal->SetIdleHook([&preview] { preview.Refresh(); });
     RunProgramDriver(console, state, options, &preview);
     terminal->SetIdleHook({});

@@ -46,6 +46,10 @@ void ShowFarewell(text::Console& console) {
   console.SetForeground(text::kLightGrey);
 }
 
+std::string_view ListMask(const ConversionOptions& options) {
+  return options.mode == PictureMode::kBitmap ? kListMask : kPictureListMask;
+}
+
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
                       const ConversionOptions& options, ListWatcher* watcher) {
   const std::size_t screen_rows =
@@ -62,10 +66,10 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   bool quit_requested = false;
   while (!quit_requested) {
     selector::FreeDirList(state);
-    selector::ScanDirectory(state, kListMask);
+    selector::ScanDirectory(state, ListMask(options));
     if (watcher != nullptr) watcher->ListShown(state);
     const std::size_t chosen_count =
-        selector::RunFileSelector(state, console, kListMask, chosen);
+        selector::RunFileSelector(state, console, ListMask(options), chosen);
     if (watcher != nullptr) watcher->ListLeft();
     if (chosen_count > 0) {
       ListBatch batch;

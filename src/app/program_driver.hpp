@@ -16,8 +16,14 @@ namespace morvane::app {
 // The author's web page, named in the farewell's third line.
 inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
-// The files the list shows besides the directories.
+// The files the list shows besides the directories: bitmaps, or with
+// --colour and --mono every picture the conversions read.
 inline constexpr std::string_view kListMask = "*.bmp";
+inline constexpr std::string_view kPictureListMask =
+    "*.bmp;*.png;*.gif;*.jpg;*.jpeg";
+
+// The mask of the list that converts with `options`.
+std::string_view ListMask(const ConversionOptions& options);
 
 // Colours of the farewell lines: yellow, yellow, light cyan.
 inline constexpr std::array<int, 3> kFarewellColours = {

@@ -1,5 +1,7 @@
 #include "app/stream_report.hpp"
 
+#include <algorithm>
+
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
@@ -52,6 +54,15 @@ void StreamReport::Started() {
 void StreamReport::Rejected(const Rejection& rejection) {
   if (!rejection.record_count) {
     ReportProblem(out_, err_, file_.Path(), rejection.reason);
+    // Each detail on its own line under it, the first kDetailsShown of them.
+    const std::size_t shown = std::min(rejection.details.size(), kDetailsShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      err_ << "  " << Shown(rejection.details[i]) << '\n';
+    }
+    if (rejection.details.size() > shown) {
+      err_ << "  and " << rejection.details.size() - shown << " more\n";
+    }
+    err_.flush();
     return;
   }
   // Without its "File : " line a quiet run could not tell which file.

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/chosen_file.hpp"
+#include "app/conversion_pipeline.hpp"
+#include "app/file_conversion.hpp"
+#include "spectrum/attributed_screen.hpp"
+
+namespace morvane::app {
+
+// The largest picture file that is read; a larger one is refused unread. A
+// picture worth fitting into 256 x 192 is far smaller (a 100-megapixel
+// JPEG is some 30 MiB), and the bound keeps one file from taking the memory
+// the rest of a batch needs.
+inline constexpr std::uint64_t kMostPictureFileBytes = std::uint64_t{256} << 20;
+
+// What a picture file becomes by a run's options: its screen, with the
+// file's form in words for the preview ("PNG, in colour"), or why it
+// becomes none.
+struct PictureScreen {
+  std::optional<spectrum::AttributedScreen> screen;
+  std::string form;
+  Rejection rejection;  // when there is no screen
+};
+
+// Whether a picture file of `length` bytes is read at all: an empty one and
+// one larger than kMostPictureFileBytes are refused unread.
+bool PictureLengthCanBeRead(std::uint64_t length);
+
+// The screen of a picture file of `length` bytes, of which `bytes` were
+// read, by `options`' mode (kColour, kExactColour or kMono): the reader is
+// chosen by the file's content, not its name. The conversion and the
+// preview both make their screens here.
+PictureScreen MakePictureScreen(std::uint64_t length,
+                                std::span<const std::uint8_t> bytes,
+                                const ConversionOptions& options);
+
+// The bytes of the screen file: 6912 in colour; in monochrome 6144, or
+// 6912 with --attributes.
+std::vector<std::uint8_t> ScreenFileBytes(
+    const spectrum::AttributedScreen& screen, const ConversionOptions& options);
+
+// Any picture into a screen file: a BMP, PNG, GIF or JPEG becomes NAME.scr
+// (and NAME.tap) beside it, in colour or monochrome, fitted into 256 x 192;
+// a file that is no such picture, or that --colour=exact cannot take as it
+// is, is rejected with the reason.
+class PictureToScreen final : public SourceRule {
+ public:
+  explicit PictureToScreen(const ConversionOptions& options)
+      : options_(options) {}
+
+  std::vector<Output> Outputs(const ChosenFile& source) const override;
+  SourceReading Reading() const override;
+  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+                                std::span<const std::uint8_t> bytes,
+                                std::span<Output> outputs) const override;
+  std::optional<Rejection> NotARegularFile(
+      platform::FileForm form) const override;
+
+ private:
+  const ConversionOptions& options_;
+};
+
+// Why a picture mode refuses what is no regular file: "a named pipe (FIFO),
+// not a regular file".
+std::string NotARegularPicture(platform::FileForm form);
+
+// The rule a run's options convert by: bitmaps by the size test, the
+// default, or any picture in the picture modes.
+class RuleOfRun {
+ public:
+  explicit RuleOfRun(const ConversionOptions& options);
+  const SourceRule& Get() const;
+
+ private:
+  std::variant<BitmapToScreen, PictureToScreen> rule_;
+};
+
+}  // namespace morvane::app
