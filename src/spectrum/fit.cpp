@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
+#include "spectrum/float4.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {
@@ -162,43 +164,30 @@ LinearImage FitToScreen(const Picture& picture, FitMode mode) {
               {row, down.weights[tap.weights + static_cast<std::size_t>(k)]});
     }
   }
-  const int first_column = across.taps.front().first;
-  const int last_column =
-      across.taps.back().first + across.taps.back().count - 1;
-  std::vector<Linear> input(
-      static_cast<std::size_t>(last_column - first_column + 1));
-  std::vector<Linear> scaled(static_cast<std::size_t>(fit.width));
-
+  std::vector<Float4> scaled(static_cast<std::size_t>(fit.width));
   for (int y = 0; y < picture.height(); ++y) {
     const std::vector<Use>& row_uses = uses[static_cast<std::size_t>(y)];
     if (row_uses.empty()) continue;
-    for (int x = first_column; x <= last_column; ++x) {
-      const Rgb pixel = picture.at(x, y);
-      input[static_cast<std::size_t>(x - first_column)] = {
-          linear[pixel.r], linear[pixel.g], linear[pixel.b]};
-    }
+    const Rgb* row = &picture.at(0, y);
     for (int x = 0; x < fit.width; ++x) {
       const Tap& tap = across.taps[static_cast<std::size_t>(x)];
-      Linear sum;
+      const float* weight = &across.weights[tap.weights];
+      const Rgb* from = row + tap.first;
+      Float4 sum = Splat(0);
       for (int k = 0; k < tap.count; ++k) {
-        const Linear& from =
-            input[static_cast<std::size_t>(tap.first - first_column) +
-                  static_cast<std::size_t>(k)];
-        const float weight =
-            across.weights[tap.weights + static_cast<std::size_t>(k)];
-        sum.r += weight * from.r;
-        sum.g += weight * from.g;
-        sum.b += weight * from.b;
+        const Rgb pixel = from[k];
+        sum += weight[k] *
+               Float4{linear[pixel.r], linear[pixel.g], linear[pixel.b], 0};
       }
       scaled[static_cast<std::size_t>(x)] = sum;
     }
     for (const Use& use : row_uses) {
+      Linear* to = &screen.at(fit.left, fit.top + use.row);
       for (int x = 0; x < fit.width; ++x) {
-        Linear& to = screen.at(fit.left + x, fit.top + use.row);
-        const Linear& from = scaled[static_cast<std::size_t>(x)];
-        to.r += use.weight * from.r;
-        to.g += use.weight * from.g;
-        to.b += use.weight * from.b;
+        Float4 value;
+        std::memcpy(&value, &to[x], sizeof value);
+        value += use.weight * scaled[static_cast<std::size_t>(x)];
+        std::memcpy(static_cast<void*>(&to[x]), &value, sizeof value);
       }
     }
   }
