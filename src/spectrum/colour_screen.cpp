@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -807,6 +808,9 @@ MORVANE_VECTOR_CLONES [[gnu::flatten]] AttributedScreen Convert(
 
 AttributedScreen ColourScreen(LinearImage picture, Dither dither,
                               BrightMode bright) {
+  if (picture.width() != kScreenWidth || picture.height() != kScreenHeight) {
+    throw std::invalid_argument("a colour screen is made of 256 x 192 pixels");
+  }
   return Convert(std::move(picture), dither, bright);
 }
 

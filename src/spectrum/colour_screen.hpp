@@ -27,6 +27,7 @@ struct ColourOptions {
 // blurred as the eye blurs it from a normal distance, comes nearest to the
 // picture blurred alike.
 // The picture is taken by value: the dithered conversion works in it.
+// Throws std::invalid_argument for a picture of another size.
 AttributedScreen ColourScreen(LinearImage picture, Dither dither,
                               BrightMode bright);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "spectrum/colour_space.hpp"
@@ -72,6 +73,9 @@ void Diffuse(const std::vector<float>& place,
 
 AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
                             std::uint8_t attribute) {
+  if (picture.width() != kScreenWidth || picture.height() != kScreenHeight) {
+    throw std::invalid_argument("a screen is made of 256 x 192 pixels");
+  }
   // The darker colour is ink when ink is no lighter than paper (and when
   // the two are one colour).
   const Attribute colours(attribute);

@@ -24,7 +24,8 @@ struct MonoOptions {
 // that the picture's black is the darker colour, ink or paper, and its
 // white the lighter. Without a dither each pixel takes the colour nearer in
 // lightness (the cube root of luminance, so below 1/8 dark); the dithers
-// spread the error over the whole screen in linear light.
+// spread the error over the whole screen in linear light. Throws
+// std::invalid_argument for a picture of another size.
 AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
                             std::uint8_t attribute);
 

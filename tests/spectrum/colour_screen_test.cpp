@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "spectrum/colour_space.hpp"
@@ -263,6 +264,15 @@ TEST(ColourScreenTest, PaletteColoursThatFitTheCellsComeOutAsTheyAre) {
       }
     }
   }
+}
+
+TEST(ColourScreenTest, OnlyAScreensSizeIsConvertedAsItIs) {
+  EXPECT_THROW(
+      ColourScreen(LinearImage(255, 192), Dither::kNone, BrightMode::kAuto),
+      std::invalid_argument);
+  EXPECT_THROW(ColourScreen(LinearImage(256, 1), Dither::kFloydSteinberg,
+                            BrightMode::kAuto),
+               std::invalid_argument);
 }
 
 TEST(ColourScreenTest, TheSamePictureGivesTheSameScreen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "spectrum/colour_space.hpp"
@@ -128,6 +129,11 @@ TEST(MonoScreenTest, DithersKeepTheLightOfAGreyInLinearLight) {
   // but the tones off the middle are pushed away from it.
   EXPECT_NEAR(WhiteShare(188, Dither::kAtkinson), 0.5, 0.01);
   EXPECT_LT(WhiteShare(128, Dither::kAtkinson), ToLinear(Rgb{128, 128, 128}).r);
+}
+
+TEST(MonoScreenTest, OnlyAScreensSizeIsConvertedAsItIs) {
+  EXPECT_THROW(MonoScreen(LinearImage(128, 96), Dither::kNone, 0x38),
+               std::invalid_argument);
 }
 
 TEST(MonoScreenTest, PicturesOfOtherSizesAreFitted) {
