@@ -223,16 +223,31 @@ class ArrivalSet {
   void Offer(const Arrival& arrival) {
     cheapest_ = std::min(cheapest_, arrival.cost);
     std::uint32_t& index = group_of_[arrival.offset];
-    if (index == kNoGroup) {
-      if (size_ == groups_.size()) groups_.resize(2 * size_);
-      index = size_;
-      Group& group = groups_[size_++];
-      group.arrivals[0] = arrival;
-      group.offset = arrival.offset;
-      group.count = 1;
+    if (index != kNoGroup) {
+      Join(groups_[index], arrival);
       return;
     }
-    Group& group = groups_[index];
+    if (size_ == groups_.size()) groups_.resize(2 * size_);
+    index = size_;
+    Group& group = groups_[size_++];
+    group.arrivals[0] = arrival;
+    group.offset = arrival.offset;
+    group.count = 1;
+  }
+
+  std::span<const Group> groups() const { return {groups_.data(), size_}; }
+  // The cost of the cheapest arrival, the largest number when there is none.
+  std::uint32_t cheapest() const { return cheapest_; }
+
+  // Empties the set for a later position, keeping its memory.
+  void Clear() {
+    for (const Group& group : groups()) group_of_[group.offset] = kNoGroup;
+    size_ = 0;
+    cheapest_ = kNone;
+  }
+
+ private:
+  static void Join(Group& group, const Arrival& arrival) {
     for (int i = 0; i < group.count;) {
       if (NeverDearer(group.arrivals[i], arrival)) return;
       if (NeverDearer(arrival, group.arrivals[i])) {
@@ -251,18 +266,6 @@ class ArrivalSet {
     if (arrival.cost < dearest.cost) dearest = arrival;
   }
 
-  std::span<const Group> groups() const { return {groups_.data(), size_}; }
-  // The cost of the cheapest arrival, the largest number when there is none.
-  std::uint32_t cheapest() const { return cheapest_; }
-
-  // Empties the set for a later position, keeping its memory.
-  void Clear() {
-    for (const Group& group : groups()) group_of_[group.offset] = kNoGroup;
-    size_ = 0;
-    cheapest_ = kNone;
-  }
-
- private:
   static constexpr std::uint32_t kNoGroup =
       std::numeric_limits<std::uint32_t>::max();
   static constexpr std::uint32_t kNone =
@@ -412,7 +415,7 @@ struct NearestOffsets {
 // a few literal bytes: on a screen these are the distances between pixel
 // lines and character rows (1, 32, 256, ...) and those between repeated
 // parts of the picture.
-constexpr std::size_t kCommonOffsets = 256;
+constexpr std::size_t kCommonOffsets = 192;
 
 // Eight bytes as a number, the first the lowest (a single load where the
 // machine is little-endian).
@@ -580,30 +583,18 @@ std::vector<Step> ShortestParse(std::span<const std::uint8_t> input) {
     auto worth_keeping = [base](std::uint32_t cost, std::uint16_t offset) {
       return cost <= base + Worth(offset);
     };
-    // The cheapest arrival at p + 1 costs at most a literal byte more than
-    // the cheapest here, so an arrival past its worth by more is not made.
-    auto worth_making = [base](std::uint32_t cost, std::uint16_t offset) {
-      return cost <= base + 1 + GammaBits(1) + 8 + Worth(offset);
-    };
     ArrivalSet& next_literals = literals[(p + 1) % 3];
     ArrivalSet& next_copies = copies[(p + 1) % 3];
-    for (const auto& group : here_literals.groups()) {
-      const bool repeats = matches(p, group.offset);
-      for (int i = 0; i < group.count; ++i) {
-        const Arrival& a = group.arrivals[i];
-        note(a);
-        if (!worth_keeping(a.cost, a.offset)) continue;
-        const std::uint32_t longer = a.cost + 8 + GammaGrowth(a.length);
-        if (worth_making(longer, a.offset)) {
-          next_literals.Offer(
-              Arrival{longer, a.length + 1, a.from, a.offset, Block::kLiteral});
-        }
-        if (repeats) {
-          next_copies.Offer(Arrival{a.cost + 1 + GammaBits(1), 1, record(a),
-                                    a.offset, Block::kRepeat});
-        }
-      }
-    }
+    // The cheapest arrival at p + 1 costs at most a literal byte more than
+    // the cheapest here, and at most the cheapest made there so far: an
+    // arrival past its worth by more is not made.
+    auto worth_making = [&, ceiling = base + 1 + GammaBits(1) + 8](
+                            std::uint32_t cost, std::uint16_t offset) {
+      return cost <= std::min({ceiling, next_literals.cheapest(),
+                               next_copies.cheapest()}) +
+                         Worth(offset);
+    };
+    // Copies first: those that go on are the cheapest arrivals at p + 1.
     for (const auto& group : here_copies.groups()) {
       const bool continues = matches(p, group.offset);
       for (int i = 0; i < group.count; ++i) {
@@ -611,8 +602,11 @@ std::vector<Step> ShortestParse(std::span<const std::uint8_t> input) {
         note(a);
         if (!worth_keeping(a.cost, a.offset)) continue;
         if (continues) {
-          next_copies.Offer(Arrival{a.cost + GammaGrowth(CodedLength(a)),
-                                    a.length + 1, a.from, a.offset, a.block});
+          const std::uint32_t longer = a.cost + GammaGrowth(CodedLength(a));
+          if (worth_making(longer, a.offset)) {
+            next_copies.Offer(
+                Arrival{longer, a.length + 1, a.from, a.offset, a.block});
+          }
           // While the copy can go on, a literal run here is never better:
           // the longer copy leads wherever the run would, for less.
           continue;
@@ -624,13 +618,35 @@ std::vector<Step> ShortestParse(std::span<const std::uint8_t> input) {
         }
       }
     }
+    for (const auto& group : here_literals.groups()) {
+      const bool repeats = matches(p, group.offset);
+      for (int i = 0; i < group.count; ++i) {
+        const Arrival& a = group.arrivals[i];
+        note(a);
+        if (!worth_keeping(a.cost, a.offset)) continue;
+        const std::uint32_t longer = a.cost + 8 + GammaGrowth(a.length);
+        if (worth_making(longer, a.offset)) {
+          next_literals.Offer(
+              Arrival{longer, a.length + 1, a.from, a.offset, Block::kLiteral});
+        }
+        const std::uint32_t repeat = a.cost + 1 + GammaBits(1);
+        if (repeats && worth_making(repeat, a.offset)) {
+          next_copies.Offer(
+              Arrival{repeat, 1, record(a), a.offset, Block::kRepeat});
+        }
+      }
+    }
     // Copies from new offsets follow the cheapest arrival, whatever its
     // last offset.
     if (p + 1 < n) {
       const std::uint32_t from = record(*best);
       ArrivalSet& later_copies = copies[(p + 2) % 3];
+      std::uint16_t pair;
+      std::memcpy(&pair, input.data() + p, 2);
       auto offer_new = [&](std::uint16_t offset) {
-        if (matches(p, offset) && matches(p + 1, offset)) {
+        std::uint16_t earlier;
+        std::memcpy(&earlier, input.data() + p - offset, 2);
+        if (earlier == pair) {
           later_copies.Offer(Arrival{base + NewOffsetBits(offset), 2, from,
                                      offset, Block::kNewOffset});
         }
