@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/external_tools.hpp"
+#include "support/external_tools.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::spectrum {
