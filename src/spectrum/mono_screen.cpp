@@ -35,36 +35,36 @@ constexpr std::array<MonoTap, 6> kAtkinson = {{{1, 0, 1 / 8.0f},
 
 // Error diffusion over the whole screen, left to right and top to bottom.
 // `place` holds each pixel's place between the dark colour (0) and the
-// light one (1) in linear light; `light` comes back true where a pixel
-// takes the light colour.
+// light one (1) in linear light; `light` comes back 1 where a pixel takes
+// the light colour. What would fall below the last row is dropped with the
+// rows the loop no longer reads.
 template <std::size_t kTaps>
 void Diffuse(const std::vector<float>& place,
-             const std::array<MonoTap, kTaps>& taps, std::vector<bool>& light) {
+             const std::array<MonoTap, kTaps>& taps,
+             std::vector<std::uint8_t>& light) {
+  // Three rows of error, this one and the two below, with margins at the
+  // sides: what falls into a margin, off the screen, is never read.
   constexpr int kMargin = 2;
   constexpr int kStride = kScreenWidth + 2 * kMargin;
-  // Three rows of error: this one and the two below.
   std::vector<float> error(static_cast<std::size_t>(3 * kStride));
-  const auto at = [&error](int x, int row) -> float& {
-    return error[static_cast<std::size_t>(row % 3) * kStride +
-                 static_cast<std::size_t>(x + kMargin)];
+  const auto row_of = [&error](int y) {
+    return error.data() + static_cast<std::ptrdiff_t>(y % 3) * kStride +
+           kMargin;
   };
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = -kMargin; x < kScreenWidth + kMargin; ++x) at(x, y + 2) = 0;
+    float* below_below = row_of(y + 2);
+    std::fill(below_below - kMargin, below_below + kScreenWidth + kMargin,
+              0.0f);
+    float* rows[3] = {row_of(y), row_of(y + 1), below_below};
+    const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth;
     for (int x = 0; x < kScreenWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth +
-                            static_cast<std::size_t>(x);
-      const float wanted = place[i] + at(x, y);
+      const float wanted =
+          place[start + static_cast<std::size_t>(x)] + rows[0][x];
       const bool is_light = wanted > 0.5f;
-      light[i] = is_light;
+      light[start + static_cast<std::size_t>(x)] = is_light;
       const float miss = wanted - (is_light ? 1.0f : 0.0f);
-      for (const MonoTap& tap : taps) {
-        // What would fall off the screen's sides or bottom is dropped.
-        const int tx = x + tap.dx;
-        if (tx < 0 || tx >= kScreenWidth || y + tap.dy >= kScreenHeight) {
-          continue;
-        }
-        at(tx, y + tap.dy) += tap.weight * miss;
-      }
+      for (const MonoTap& tap : taps)
+        rows[tap.dy][x + tap.dx] += tap.weight * miss;
     }
   }
 }
@@ -89,7 +89,7 @@ AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
   for (std::size_t i = 0; i < place.size(); ++i) {
     place[i] = std::clamp(Luminance(picture.pixels()[i]), 0.0f, 1.0f);
   }
-  std::vector<bool> is_light(place.size());
+  std::vector<std::uint8_t> is_light(place.size());
   switch (dither) {
     case Dither::kNone:
       // The middle in lightness, the cube root of luminance: 1/8.
