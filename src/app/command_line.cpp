@@ -1,6 +1,6 @@
 #include "app/command_line.hpp"
 
-#include <initializer_list>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -73,33 +73,34 @@ constexpr std::string_view kByteTakes =
 constexpr std::string_view kTapNameTakes =
     "TEXT must be 1 to 10 printable ASCII characters";
 
-// An option of the picture modes that takes one of a few words.
-template <typename Value>
+// An option of the picture modes that takes one of a few words. Constant
+// data, so that a start costs nothing for them.
+template <typename Value, std::size_t kWords>
 struct WordOption {
   std::string_view name;   // "--dither"
   std::string_view takes;  // "none, floyd-steinberg, atkinson or ordered"
-  std::initializer_list<std::pair<std::string_view, Value>> words;
+  std::array<std::pair<std::string_view, Value>, kWords> words;
 };
 
-const WordOption<spectrum::Dither> kDitherOption = {
+constexpr WordOption<spectrum::Dither, 4> kDitherOption = {
     "--dither",
     "none, floyd-steinberg, atkinson or ordered",
-    {{"none", spectrum::Dither::kNone},
-     {"floyd-steinberg", spectrum::Dither::kFloydSteinberg},
-     {"atkinson", spectrum::Dither::kAtkinson},
-     {"ordered", spectrum::Dither::kOrdered}}};
-const WordOption<spectrum::FitMode> kFitOption = {
+    {{{"none", spectrum::Dither::kNone},
+      {"floyd-steinberg", spectrum::Dither::kFloydSteinberg},
+      {"atkinson", spectrum::Dither::kAtkinson},
+      {"ordered", spectrum::Dither::kOrdered}}}};
+constexpr WordOption<spectrum::FitMode, 3> kFitOption = {
     "--fit",
     "pad, crop or stretch",
-    {{"pad", spectrum::FitMode::kPad},
-     {"crop", spectrum::FitMode::kCrop},
-     {"stretch", spectrum::FitMode::kStretch}}};
-const WordOption<spectrum::BrightMode> kBrightOption = {
+    {{{"pad", spectrum::FitMode::kPad},
+      {"crop", spectrum::FitMode::kCrop},
+      {"stretch", spectrum::FitMode::kStretch}}}};
+constexpr WordOption<spectrum::BrightMode, 3> kBrightOption = {
     "--bright",
     "auto, off or on",
-    {{"auto", spectrum::BrightMode::kAuto},
-     {"off", spectrum::BrightMode::kOff},
-     {"on", spectrum::BrightMode::kOn}}};
+    {{{"auto", spectrum::BrightMode::kAuto},
+      {"off", spectrum::BrightMode::kOff},
+      {"on", spectrum::BrightMode::kOn}}}};
 
 // Whether `arg` is `option`, as "--dither=WORD" or "--dither WORD".
 bool IsWordOption(std::string_view arg, std::string_view option) {
@@ -110,8 +111,8 @@ bool IsWordOption(std::string_view arg, std::string_view option) {
 
 // The word of "--dither=WORD" or of "--dither WORD" (taking the next
 // argument), as a value, or the usage error's line.
-template <typename Value>
-std::optional<Value> ParseWord(const WordOption<Value>& option,
+template <typename Value, std::size_t kWords>
+std::optional<Value> ParseWord(const WordOption<Value, kWords>& option,
                                std::span<const std::string> args,
                                std::size_t& i, std::string& error) {
   const std::string& arg = args[i];
