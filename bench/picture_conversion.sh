@@ -92,23 +92,32 @@ echo "peak memory of the JPEG's conversion: $(peak "$binary" --quiet --colour \
   "$work/m-photo.jpg") MiB (goal at most 64 MiB);" \
   "the PNG's: $(peak "$binary" --quiet --colour "$work/m-photo.png") MiB"
 
-# 1,000 pictures of the screen's size, each its own, as a batch has them.
+# 1,000 pictures of the screen's size, each its own file, as a batch has
+# them: a photograph's noise (a 250 KB PNG that costs its decoding) and a
+# drawing in few colours (a small paletted PNG).
 count=1000
-mkdir "$work/batch" "$work/floor"
-convert "$work/picture.ppm" -resize 256x192! "$work/small.png"
-for ((i = 0; i < count; i++)); do
-  cp "$work/small.png" "$work/batch/picture-$i.png"
+convert "$work/picture.ppm" -resize 256x192! "$work/photo-small.png"
+convert logo: -resize 256x192! -colors 16 "$work/drawing-small.png"
+mkdir "$work/floor"
+failed=0
+for kind in photo drawing; do
+  mkdir "$work/$kind"
+  for ((i = 0; i < count; i++)); do
+    cp "$work/$kind-small.png" "$work/$kind/picture-$i.png"
+  done
+  sync
+  batch_times=() floor_times=()
+  for ((i = 0; i < 3; i++)); do
+    batch_times+=("$(took "$binary" --quiet --colour "$work/$kind"/picture-*.png)")
+    floor_times+=("$(took "$floor" "$work/floor" "$count")")
+  done
+  converted=$(find "$work/$kind" -name '*.scr' -size 6912c | wc -l)
+  b=$(printf '%s\n' "${batch_times[@]}" | median)
+  f=$(printf '%s\n' "${floor_times[@]}" | median)
+  echo "$converted colour conversions of 256 x 192 PNGs ($kind," \
+    "$(stat -c %s "$work/$kind-small.png") bytes each) in one run: $b ms;" \
+    "the durable-write floor of $count files: $f ms:" \
+    "$(awk -v b="$b" -v f="$f" 'BEGIN { printf "%.2f", b / f }')x (goal 1.5x)"
+  [[ $converted -eq $count ]] || failed=1
 done
-sync
-batch_times=() floor_times=()
-for ((i = 0; i < 3; i++)); do
-  batch_times+=("$(took "$binary" --quiet --colour "$work"/batch/picture-*.png)")
-  floor_times+=("$(took "$floor" "$work/floor" "$count")")
-done
-converted=$(find "$work/batch" -name '*.scr' -size 6912c | wc -l)
-b=$(printf '%s\n' "${batch_times[@]}" | median)
-f=$(printf '%s\n' "${floor_times[@]}" | median)
-echo "$converted colour conversions of 256 x 192 PNGs in one run: $b ms;" \
-  "the durable-write floor of $count files: $f ms:" \
-  "$(awk -v b="$b" -v f="$f" 'BEGIN { printf "%.2f", b / f }')x (goal 1.5x)"
-[[ $converted -eq $count ]]
+exit $failed
