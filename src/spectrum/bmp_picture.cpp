@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <optional>
 #include <string>
+
+#include "spectrum/plain_math.hpp"
 
 namespace morvane::spectrum {
 namespace {
@@ -206,12 +207,12 @@ std::uint8_t OverBlack(std::uint8_t level, std::uint8_t alpha) {
   if (alpha == 0) return 0;
   const double s = level / 255.0;
   const double linear =
-      (s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4)) *
+      (s <= 0.04045 ? s / 12.92 : Pow((s + 0.055) / 1.055, 2.4)) *
       (alpha / 255.0);
   const double back = linear <= 0.0031308
                           ? linear * 12.92
-                          : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-  return static_cast<std::uint8_t>(std::lround(back * 255));
+                          : 1.055 * Pow(linear, 1 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(LRound(back * 255));
 }
 
 std::int64_t Rows(const Header& header) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "spectrum/exact_picture.hpp"
 #include "spectrum/float4.hpp"
 #include "spectrum/ordered_dither.hpp"
+#include "spectrum/plain_math.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {
@@ -83,7 +83,7 @@ std::array<float, kBlurTaps> BlurKernel() {
   float total = 0;
   for (std::size_t k = 0; k < kernel.size(); ++k) {
     const auto offset = static_cast<float>(static_cast<int>(k) - kBlurRadius);
-    kernel[k] = std::exp(-0.5f * offset * offset);
+    kernel[k] = static_cast<float>(Exp(-0.5f * offset * offset));
     total += kernel[k];
   }
   for (float& weight : kernel) weight /= total;

@@ -1,19 +1,22 @@
 #include "spectrum/colour_space.hpp"
 
 #include <algorithm>
-#include <cmath>
+
+#include "spectrum/plain_math.hpp"
 
 namespace morvane::spectrum {
 namespace {
 
 float DecodeSrgb(float encoded) {
-  return encoded <= 0.04045f ? encoded / 12.92f
-                             : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+  return encoded <= 0.04045f
+             ? encoded / 12.92f
+             : static_cast<float>(Pow((encoded + 0.055f) / 1.055f, 2.4f));
 }
 
 float EncodeSrgb(float linear) {
-  return linear <= 0.0031308f ? 12.92f * linear
-                              : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+  return linear <= 0.0031308f
+             ? 12.92f * linear
+             : 1.055f * static_cast<float>(Pow(linear, 1 / 2.4f)) - 0.055f;
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ const std::array<float, 256>& SrgbToLinearTable() {
 
 std::uint8_t LinearToSrgb(float value) {
   const float clamped = std::clamp(value, 0.0f, 1.0f);
-  return static_cast<std::uint8_t>(std::lround(EncodeSrgb(clamped) * 255.0f));
+  return static_cast<std::uint8_t>(LRound(EncodeSrgb(clamped) * 255.0f));
 }
 
 Rgb ToSrgb(Linear colour) {

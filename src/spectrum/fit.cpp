@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spectrum/float4.hpp"
+#include "spectrum/plain_math.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {
@@ -17,7 +18,7 @@ namespace {
 constexpr double kSlack = 1e-9;
 
 bool IsWhole(double value) {
-  return std::abs(value - std::round(value)) < kSlack * std::max(1.0, value);
+  return std::abs(value - Round(value)) < kSlack * std::max(1.0, value);
 }
 
 // What one output pixel takes from the input along one axis: a run of input
@@ -51,14 +52,14 @@ AxisTaps AxisTapsFor(int inputs, double start, double length, int outputs) {
   if (ratio < 1 && IsWhole(1 / ratio)) {
     // A whole factor up: each input pixel repeated, crisp.
     for (int i = 0; i < outputs; ++i) {
-      axis.Add(clamp(static_cast<long>(std::floor(start + (i + 0.5) * ratio))),
+      axis.Add(clamp(static_cast<long>(Floor(start + (i + 0.5) * ratio))),
                {1.0f});
     }
   } else if (ratio < 1) {
     // Bilinear between the two input pixels whose centres are nearest.
     for (int i = 0; i < outputs; ++i) {
       const double centre = start + (i + 0.5) * ratio - 0.5;
-      const double below = std::floor(centre);
+      const double below = Floor(centre);
       const auto fraction = static_cast<float>(centre - below);
       const int left = clamp(static_cast<long>(below));
       const int right = clamp(static_cast<long>(below) + 1);
@@ -74,8 +75,8 @@ AxisTaps AxisTapsFor(int inputs, double start, double length, int outputs) {
     for (int i = 0; i < outputs; ++i) {
       const double from = start + i * ratio;
       const double to = from + ratio;
-      const int first = clamp(static_cast<long>(std::floor(from + kSlack)));
-      const int last = clamp(static_cast<long>(std::ceil(to - kSlack)) - 1);
+      const int first = clamp(static_cast<long>(Floor(from + kSlack)));
+      const int last = clamp(static_cast<long>(Ceil(to - kSlack)) - 1);
       axis.taps.push_back({first, last - first + 1, axis.weights.size()});
       for (int p = first; p <= last; ++p) {
         const double overlap = std::min(to, p + 1.0) - std::max(from, 1.0 * p);
@@ -103,9 +104,9 @@ FitGeometry FitGeometryFor(int width, int height, FitMode mode) {
     case FitMode::kPad: {
       const double scale = std::min(across, down);
       fit.width = static_cast<int>(
-          std::clamp(std::lround(width * scale), 1L, long{kScreenWidth}));
+          std::clamp(LRound(width * scale), 1L, long{kScreenWidth}));
       fit.height = static_cast<int>(
-          std::clamp(std::lround(height * scale), 1L, long{kScreenHeight}));
+          std::clamp(LRound(height * scale), 1L, long{kScreenHeight}));
       fit.left = (kScreenWidth - fit.width) / 2;
       fit.top = (kScreenHeight - fit.height) / 2;
       break;
@@ -119,10 +120,10 @@ FitGeometry FitGeometryFor(int width, int height, FitMode mode) {
       // A cut of whole pixels starts on a whole pixel, so that whole factors
       // keep their boxes aligned.
       if (IsWhole(fit.source_width)) {
-        fit.source_left = std::floor(fit.source_left);
+        fit.source_left = Floor(fit.source_left);
       }
       if (IsWhole(fit.source_height)) {
-        fit.source_top = std::floor(fit.source_top);
+        fit.source_top = Floor(fit.source_top);
       }
       break;
     }

@@ -1,7 +1,8 @@
 // What the list's start loads. libpng serves only the picture conversion of
 // --to-png and the reading of PNG pictures, and is loaded when those run:
 // at every start of the list it would cost about 6 % of the time to the
-// first frame. giflib and libjpeg are loaded only to read their pictures.
+// first frame. giflib and libjpeg are loaded only to read their pictures,
+// and the picture modes' arithmetic needs no libm.
 #include <string>
 
 #include "e2e/session_checks.hpp"
@@ -26,6 +27,10 @@ TEST(StartLibrariesTest, TheListRunsWithoutThePictureLibrary) {
   EXPECT_THAT(mapped, Not(HasSubstr("libpng")));
   EXPECT_THAT(mapped, Not(HasSubstr("libgif")));
   EXPECT_THAT(mapped, Not(HasSubstr("libjpeg")));
+  // The conversions' arithmetic is the program's own (spectrum/plain_math):
+  // the C library's libm would be mapped and relocated at every start.
+  EXPECT_THAT(mapped, Not(HasSubstr("/libm.so")));
+  EXPECT_THAT(mapped, Not(HasSubstr("/libm-")));
 }
 
 }  // namespace
