@@ -540,7 +540,7 @@ std::vector<Step> ShortestParse(std::span<const std::uint8_t> input) {
       ArrivalSet(max_offset), ArrivalSet(max_offset), ArrivalSet(max_offset)};
   std::array<ArrivalSet, 3> copies = literals;
   std::vector<Record> records;
-  records.reserve(n * 16);
+  records.reserve(n * 32);
   records.push_back(Record{0, 0, 1, Block::kStart});
   // The first block is a literal run, without a bit to announce it.
   literals[1].Offer(Arrival{GammaBits(1) + 8, 1, 0, 1, Block::kLiteral});

@@ -19,10 +19,13 @@ enum class Zx0Version { kV2, kClassic };
 // The farthest back a copy can reach.
 inline constexpr std::size_t kZx0MaxOffset = 32640;
 
-// The shortest stream for `input`, found by dynamic programming over the
-// positions and the last offset. Throws std::invalid_argument for an empty
-// input, which the stream cannot express (its first block is a literal run
-// of at least one byte).
+// A shortest stream for `input`, by dynamic programming over the positions
+// and the last offset. The new offsets it tries are those that can pay (for
+// each size of offset the one that matches longest, and the input's
+// commonest distances), so it may rarely be a few bits longer than the very
+// shortest; on the reference samples it is as short as the reference's.
+// Throws std::invalid_argument for an empty input, which the stream cannot
+// express (its first block is a literal run of at least one byte).
 std::vector<std::uint8_t> CompressZx0(std::span<const std::uint8_t> input,
                                       Zx0Version version);
 
