@@ -1,6 +1,7 @@
 #include "app/picture_conversion.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "app/picture_file.hpp"
 #include "spectrum/colour_screen.hpp"
@@ -114,7 +115,12 @@ PictureScreen MakePictureScreen(std::uint64_t length,
   }
   const PictureFormat format = PictureFormatOf(bytes);
   made.form = FormatName(format) + ", " + ModeWords(options.mode);
-  spectrum::PictureRead read = ReadPictureFile(bytes);
+  // A picture taken as it is is read at its own size: a large JPEG would
+  // otherwise come at a reduced scale, and its size be told wrong.
+  spectrum::PictureRead read =
+      options.mode == PictureMode::kExactColour
+          ? ReadPictureFile(bytes, spectrum::WantedSize{0, 0})
+          : ReadPictureFile(bytes);
   if (!read.Read()) {
     made.rejection = Refusal(std::move(read.reason));
     return made;

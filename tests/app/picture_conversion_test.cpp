@@ -373,6 +373,14 @@ TEST_F(PictureConversionTest, ExactNamesEveryCellThatBreaksTheRules) {
   run = RunMorvane({"--colour=exact", small});
   EXPECT_EQ(run.err, "morvane: " + small +
                          ": not a screen as it is: 128 x 96, not 256 x 192\n");
+  // A large JPEG is told by its own size, not the reduced one a colour
+  // conversion would decode it at.
+  const std::string large =
+      MakeWithConvert(dir_, "rose: -resize 1024x768!", "large.jpg");
+  run = RunMorvane({"--colour=exact", large});
+  EXPECT_EQ(run.err,
+            "morvane: " + large +
+                ": not a screen as it is: 1024 x 768, not 256 x 192\n");
   const std::string all =
       PictureFile(dir_, kWidth, kHeight, AllCombinations(), "all.png");
   run = RunMorvane({"--colour=exact", "--bright=off", all});
@@ -382,9 +390,9 @@ TEST_F(PictureConversionTest, ExactNamesEveryCellThatBreaksTheRules) {
                          "BRIGHT is off\n"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(dir_.Names(),
-            (std::vector<std::string>{".source.ppm", "all.png", "crowded.png",
-                                      "small.png", "two.png", "two.scr"}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{
+                              ".source.ppm", "all.png", "crowded.png",
+                              "large.jpg", "small.png", "two.png", "two.scr"}));
 }
 
 // --mono on a black-and-white 1-bit bitmap of the screen's size gives the
