@@ -8,6 +8,7 @@
 #include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "support/sanitizers.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -27,10 +28,13 @@ TEST(StartLibrariesTest, TheListRunsWithoutThePictureLibrary) {
   EXPECT_THAT(mapped, Not(HasSubstr("libpng")));
   EXPECT_THAT(mapped, Not(HasSubstr("libgif")));
   EXPECT_THAT(mapped, Not(HasSubstr("libjpeg")));
+#ifndef MORVANE_ASAN
   // The conversions' arithmetic is the program's own (spectrum/plain_math):
-  // the C library's libm would be mapped and relocated at every start.
+  // the C library's libm would be mapped and relocated at every start. (The
+  // sanitizers' runtime brings libm with it.)
   EXPECT_THAT(mapped, Not(HasSubstr("/libm.so")));
   EXPECT_THAT(mapped, Not(HasSubstr("/libm-")));
+#endif
 }
 
 }  // namespace
