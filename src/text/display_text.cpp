@@ -64,6 +64,16 @@ std::string FitToCells(std::string_view showable_utf8, int cells) {
   return text;
 }
 
+std::string GroupedNumber(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 std::string Plural(std::uint64_t count, std::string_view one,
                    std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);

@@ -20,6 +20,9 @@ int CellWidth(std::string_view showable_utf8);
 // character that would not fit whole becomes a space.
 std::string FitToCells(std::string_view showable_utf8, int cells);
 
+// A number with its digits in groups of three: "6,912", "1,048,576".
+std::string GroupedNumber(std::uint64_t number);
+
 // A count with its noun: "1 byte", "2 bytes".
 std::string Plural(std::uint64_t count, std::string_view one,
                    std::string_view many);

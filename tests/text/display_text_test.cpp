@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "text/text_screen.hpp"
 #include "text/utf8.hpp"
@@ -213,6 +214,23 @@ TEST(FitToCells, ZeroOrNegativeWidthGivesNothing) {
   EXPECT_EQ(FitToCells("abc", 0), "");
   EXPECT_EQ(FitToCells("abc", -3), "");
   EXPECT_EQ(FitToCells("\u6F22", 1), " ");
+}
+
+TEST(GroupedNumber, GroupsTheDigitsByThree) {
+  const std::pair<std::uint64_t, const char*> kCases[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {2431, "2,431"},
+      {6912, "6,912"},
+      {100000, "100,000"},
+      {1048576, "1,048,576"},
+      {18446744073709551615u, "18,446,744,073,709,551,615"},
+  };
+  for (const auto& [number, grouped] : kCases) {
+    EXPECT_EQ(GroupedNumber(number), grouped) << number;
+  }
 }
 
 }  // namespace
