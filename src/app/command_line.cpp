@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/build_files.hpp"
 #include "app/picture_conversion.hpp"
 #include "app/png_conversion.hpp"
 #include "spectrum/screen_geometry.hpp"
@@ -72,9 +73,11 @@ constexpr std::string_view kByteTakes =
     "BYTE must be 0 to 255, in decimal or as 0x hex";
 constexpr std::string_view kTapNameTakes =
     "TEXT must be 1 to 10 printable ASCII characters";
+constexpr std::string_view kPngConflict =
+    ": it takes screen FILEs and writes only their pictures";
 
-// An option of the picture modes that takes one of a few words. Constant
-// data, so that a start costs nothing for them.
+// An option that takes one of a few words (the picture modes', --include).
+// Constant data, so that a start costs nothing for them.
 template <typename Value, std::size_t kWords>
 struct WordOption {
   std::string_view name;   // "--dither"
@@ -101,6 +104,10 @@ constexpr WordOption<spectrum::BrightMode, 3> kBrightOption = {
     {{{"auto", spectrum::BrightMode::kAuto},
       {"off", spectrum::BrightMode::kOff},
       {"on", spectrum::BrightMode::kOn}}}};
+constexpr WordOption<IncludeLanguage, 2> kIncludeOption = {
+    "--include",
+    "asm or c",
+    {{{"asm", IncludeLanguage::kAssembler}, {"c", IncludeLanguage::kC}}}};
 
 // Whether `arg` is `option`, as "--dither=WORD" or "--dither WORD".
 bool IsWordOption(std::string_view arg, std::string_view option) {
@@ -161,6 +168,13 @@ std::string UsageText() {
          "                       printable ASCII characters (default: the\n"
          "                       source's base name, cut to 10); implies "
          "--tap\n"
+         "  --zx0[=classic]      also write NAME.scr.zx0: the .scr "
+         "compressed\n"
+         "                       with ZX0 (version 2; classic: version 1)\n"
+         "  --include=LANGUAGE   also write the screen as source text for a\n"
+         "                       build: asm, NAME.scr.asm (DEFB lines); c,\n"
+         "                       NAME.scr.h (a C array); with --zx0, of the\n"
+         "                       .scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)\n"
          "  --to-png             read each FILE as a screen file (6144 or "
          "6912\n"
          "                       bytes) and write its picture to FILE.png;\n"
@@ -299,6 +313,22 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
       if (!bright) return UsageError(error);
       conversion.bright = *bright;
       screen_option = bright_option = "--bright";
+    } else if (arg == "--zx0" || arg.starts_with("--zx0=")) {
+      if (arg == "--zx0") {
+        conversion.zx0 = spectrum::Zx0Version::kV2;
+      } else if (std::string_view(arg).substr(6) == "classic") {
+        conversion.zx0 = spectrum::Zx0Version::kClassic;
+      } else {
+        return UsageError(UsageErrorLine(
+            Shown(arg) +
+            ": takes no value, or classic (version 1 of the format)"));
+      }
+    } else if (IsWordOption(arg, kIncludeOption.name)) {
+      const std::optional<IncludeLanguage> include =
+          ParseWord(kIncludeOption, args, i, error);
+      if (!include) return UsageError(error);
+      conversion.include = *include;
+      screen_option = "--include";
     } else if (arg == "--to-png") {
       to_png = true;
     } else if (arg == "--help") {
@@ -313,9 +343,13 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
   }
   if (to_png) {
     if (!screen_option.empty()) {
-      return UsageError(UsageErrorLine(
-          "--to-png cannot go with " + screen_option +
-          ": it takes screen FILEs and writes only their pictures"));
+      return UsageError(UsageErrorLine("--to-png cannot go with " +
+                                       screen_option +
+                                       std::string(kPngConflict)));
+    }
+    if (result.conversion.zx0) {
+      return UsageError(UsageErrorLine("--to-png cannot go with --zx0" +
+                                       std::string(kPngConflict)));
     }
     if (result.files.empty()) {
       return UsageError(UsageErrorLine(
@@ -379,10 +413,12 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
       break;
     case Action::kToPng:
       return RunToPng(arguments.files, out, err, arguments.quiet);
-    case Action::kConvert:
-      return ConvertOnStreams(arguments.files,
-                              RuleOfRun(arguments.conversion).Get(),
-                              arguments.quiet, out, err);
+    case Action::kConvert: {
+      const RuleOfRun screens(arguments.conversion);
+      return ConvertOnStreams(
+          arguments.files, WithBuildFiles(screens.Get(), arguments.conversion),
+          arguments.quiet, out, err);
+    }
   }
   return StatusAfterOutput(out, err, kExitConverted);
 }

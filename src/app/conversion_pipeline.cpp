@@ -2,6 +2,7 @@
 
 #include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
+#include "text/display_text.hpp"
 
 namespace morvane::app {
 namespace {
@@ -19,7 +20,7 @@ struct SourceBytes {
 // hang nor fail the run. A failure stays pending in `io`.
 SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
                        text::IoStatus& io) {
-  const SourceReading reading = rule.Reading();
+  const SourceReading reading = rule.Reading(source);
   platform::FilePeek peek = platform::PeekFile(
       source.Path(), reading.most_bytes, reading.length_accepted);
   if (peek.error != 0) {
@@ -80,6 +81,12 @@ std::string WhatFileIs(platform::FileForm form) {
       break;
   }
   return "something else";
+}
+
+std::string SizeNote(const Output& output) {
+  if (!output.tells_size) return {};
+  const std::size_t size = output.bytes.size();
+  return " (" + text::GroupedNumber(size) + (size == 1 ? " byte)" : " bytes)");
 }
 
 const std::string* ConversionRun::WrittenFromAnother(

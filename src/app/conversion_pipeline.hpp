@@ -33,7 +33,14 @@ struct Output {
   // What the reports call it: "screen file", "tape file".
   std::string_view what;
   std::vector<std::uint8_t> bytes;
+  // Whether the reports give its size, "LOGO.scr.zx0 (2,431 bytes)": for a
+  // file whose size depends on what it holds.
+  bool tells_size = false;
 };
+
+// What the "Saving : " lines put after an output's name: its size, " (2,431
+// bytes)", for an output that tells it; nothing otherwise.
+std::string SizeNote(const Output& output);
 
 // Why a source gets no outputs.
 struct Rejection {
@@ -66,7 +73,8 @@ class SourceRule {
   // The files `source` will get, in the order they are reported, with their
   // names and no bytes yet: known before the source is read.
   virtual std::vector<Output> Outputs(const ChosenFile& source) const = 0;
-  virtual SourceReading Reading() const = 0;
+  // How much of `source` is read.
+  virtual SourceReading Reading(const ChosenFile& source) const = 0;
   // Fills each output's bytes from the source: `length` bytes long, of which
   // `bytes` were read (none when its length cannot be accepted). What is no
   // regular file (a FIFO, a device, a socket) has no length and is never

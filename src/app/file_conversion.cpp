@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/build_files.hpp"
 #include "app/picture_conversion.hpp"
 #include "platform/signals.hpp"
 #include "spectrum/bitmap_source.hpp"
@@ -68,21 +69,40 @@ class WindowReport final : public ConversionReport {
   // Every new file on one line, so that the window's four lines keep
   // "File : NAME" in view: "Saving : LOGO.scr, LOGO.tap". When the names whole
   // would not fit one row, the files after the first are named by their
-  // extensions: "Saving : LONG NAME.scr, .tap".
+  // extensions: "Saving : LONG NAME.scr, .tap"; and when more than two files
+  // would not fit so either, all of them by their extensions under the
+  // name's "File : " line: "Saving : .scr, .scr.zx0 (2,431 bytes), .tap".
   void Saving(std::span<const Output> outputs) override {
     const std::string name = text::ShowableText(file_.Name());
     std::string whole(kSavingLabel);
-    whole += name;
-    whole += text::ShowableText(outputs.front().extension);
-    std::string short_form = whole;
-    for (const Output& output : outputs.subspan(1)) {
-      const std::string extension = text::ShowableText(output.extension);
-      whole.append(", ").append(name).append(extension);
-      short_form.append(", ").append(extension);
+    std::string by_extension(kSavingLabel);
+    std::string extensions_only(kSavingLabel);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const std::string extension =
+          text::ShowableText(outputs[i].extension) + SizeNote(outputs[i]);
+      if (i == 0) {
+        by_extension.append(name);
+      } else {
+        whole.append(", ");
+        by_extension.append(", ");
+        extensions_only.append(", ");
+      }
+      whole.append(name).append(extension);
+      by_extension.append(extension);
+      extensions_only.append(extension);
     }
     // A line of the window's whole width would move the cursor to the next
     // row before its line end.
-    WriteLine(text::CellWidth(whole) < kWindowColumns ? whole : short_form);
+    const auto fits = [](const std::string& line) {
+      return text::CellWidth(line) < kWindowColumns;
+    };
+    if (fits(whole)) {
+      WriteLine(whole);
+    } else if (fits(by_extension) || outputs.size() <= 2) {
+      WriteLine(by_extension);
+    } else {
+      WriteLine(extensions_only);
+    }
   }
   void Completed() override { WriteLine(kCompletedText); }
 
@@ -162,7 +182,7 @@ std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
   return outputs;
 }
 
-SourceReading BitmapToScreen::Reading() const {
+SourceReading BitmapToScreen::Reading(const ChosenFile&) const {
   // Header offsets may point past byte 6206, so everything an accepted
   // source can hold is read.
   return {spectrum::kLongestAcceptedSource, LengthCanBeAccepted};
@@ -216,7 +236,8 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
   WindowReport report(console, screen_rows, file, batch);
   ConversionRun alone;
   try {
-    ConvertSource(file, RuleOfRun(options).Get(),
+    const RuleOfRun screens(options);
+    ConvertSource(file, WithBuildFiles(screens.Get(), options),
                   batch != nullptr ? batch->Run() : alone, console.Io(),
                   report);
   } catch (const text::FatalError& error) {

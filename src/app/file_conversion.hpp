@@ -13,6 +13,7 @@
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/colour_options.hpp"
 #include "spectrum/fit.hpp"
+#include "spectrum/zx0.hpp"
 #include "text/console.hpp"
 
 namespace morvane::app {
@@ -35,6 +36,12 @@ enum class PictureMode {
   kMono,
 };
 
+// The language of the include file a build takes the screen in.
+enum class IncludeLanguage {
+  kAssembler,  // NAME.scr.asm: a label, DEFB lines and the length as EQU
+  kC,          // NAME.scr.h: a static const unsigned char array and its length
+};
+
 // What every conversion of one run writes. The default is the 6144-byte
 // .scr and nothing else.
 struct ConversionOptions {
@@ -52,6 +59,12 @@ struct ConversionOptions {
   spectrum::Dither dither = spectrum::Dither::kFloydSteinberg;
   spectrum::FitMode fit = spectrum::FitMode::kPad;
   spectrum::BrightMode bright = spectrum::BrightMode::kAuto;
+  // Also write NAME.scr.zx0 beside the .scr: the .scr compressed with ZX0 in
+  // this version.
+  std::optional<spectrum::Zx0Version> zx0 = std::nullopt;
+  // Also write the screen as an include file for a build: the .scr, or the
+  // .scr.zx0 with `zx0` (NAME.scr.zx0.asm, NAME.scr.zx0.h).
+  std::optional<IncludeLanguage> include = std::nullopt;
 };
 
 // A reason as the message window and the preview show it: a sentence.
@@ -76,7 +89,7 @@ class BitmapToScreen final : public SourceRule {
       : options_(options) {}
 
   std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading() const override;
+  SourceReading Reading(const ChosenFile& source) const override;
   std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;

@@ -169,7 +169,7 @@ std::optional<Rejection> PictureToScreen::NotARegularFile(
   return Refusal(NotARegularPicture(form));
 }
 
-SourceReading PictureToScreen::Reading() const {
+SourceReading PictureToScreen::Reading(const ChosenFile&) const {
   return {static_cast<std::size_t>(kMostPictureFileBytes),
           PictureLengthCanBeRead};
 }

@@ -12,7 +12,7 @@ std::vector<Output> ScreenToPicture::Outputs(const ChosenFile& source) const {
   return outputs;
 }
 
-SourceReading ScreenToPicture::Reading() const {
+SourceReading ScreenToPicture::Reading(const ChosenFile&) const {
   return {
       spectrum::kPlus3DosScreenSize, [](std::uint64_t length) {
         return spectrum::IsScreenFileLength(static_cast<std::int64_t>(length));

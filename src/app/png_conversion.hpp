@@ -20,7 +20,7 @@ inline constexpr std::string_view kNotAScreenFile =
 class ScreenToPicture final : public SourceRule {
  public:
   std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading() const override;
+  SourceReading Reading(const ChosenFile& source) const override;
   std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;

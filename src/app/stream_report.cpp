@@ -77,7 +77,8 @@ void StreamReport::Converting() {
 void StreamReport::Saving(std::span<const Output> outputs) {
   if (quiet_) return;
   for (const Output& output : outputs) {
-    out_ << kSavingLabel << Shown(file_.Beside(output.extension)) << '\n';
+    out_ << kSavingLabel << Shown(file_.Beside(output.extension))
+         << SizeNote(output) << '\n';
   }
 }
 

@@ -560,6 +560,88 @@ TEST_F(ConvertChosenFileTest, ATapeBesideTheScreenIsShownAfterIt) {
   }
 }
 
+// The build's files share the screen's "Saving" line, each with the size
+// it tells, so that "File : NAME" stays in view: the names whole when they
+// fit one row, else the files after the screen by their extensions, else,
+// for a long name, every file by its extension under the name's line.
+TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
+  const std::string name_20(20, 'n');
+  const std::string name_30(30, 'm');
+  const struct {
+    std::string name;
+    ConversionOptions options;
+    // The line, with "#" where the .zx0's size goes.
+    std::string saving;
+  } kCases[] = {
+      {"LOGO",
+       {.attributes = std::nullopt,
+        .tap = false,
+        .tap_name = "",
+        .zx0 = spectrum::Zx0Version::kV2},
+       "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes)"},
+      {"LOGO",
+       {.attributes = std::nullopt,
+        .tap = false,
+        .tap_name = "",
+        .include = IncludeLanguage::kC},
+       "Saving : LOGO.scr, LOGO.scr.h"},
+      {"LOGO",
+       {.attributes = std::nullopt,
+        .tap = true,
+        .tap_name = "",
+        .zx0 = spectrum::Zx0Version::kClassic,
+        .include = IncludeLanguage::kAssembler},
+       "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes), LOGO.scr.zx0.asm, "
+       "LOGO.tap"},
+      {name_20,
+       {.attributes = std::nullopt,
+        .tap = true,
+        .tap_name = "",
+        .zx0 = spectrum::Zx0Version::kV2,
+        .include = IncludeLanguage::kAssembler},
+       "Saving : " + name_20 + ".scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
+      {name_30,
+       {.attributes = std::nullopt,
+        .tap = true,
+        .tap_name = "",
+        .zx0 = spectrum::Zx0Version::kV2,
+        .include = IncludeLanguage::kAssembler},
+       "Saving : .scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
+      // Two files keep the tape's forms.
+      {name_30 + "xx",
+       {.attributes = std::nullopt,
+        .tap = false,
+        .tap_name = "",
+        .include = IncludeLanguage::kC},
+       "Saving : " + name_30 + "xx.scr, .scr.h"},
+  };
+  for (const auto& c : kCases) {
+    for (const std::uint16_t mode :
+         {text::kScreenMode25Rows, text::kScreenMode50Rows}) {
+      const int rows = mode == text::kScreenMode25Rows ? 25 : 50;
+      SCOPED_TRACE(c.saving + ", " + std::to_string(rows) + " rows");
+      TempDir dir;
+      dir.Write(c.name + ".BMP", Bitmap());
+      TestConsole console(mode);
+      ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
+                        ChosenFile(dir.Join(c.name + ".BMP")), c.options);
+      std::string saving = c.saving;
+      if (const std::size_t at = saving.find('#'); at != std::string::npos) {
+        saving.replace(
+            at, 1,
+            std::to_string(ReadFile(dir.Join(c.name + ".scr.zx0")).size()));
+      }
+      ASSERT_LT(saving.size(), 80u);
+      EXPECT_EQ(
+          WindowRows(console, rows),
+          (std::vector<std::string>{"File : " + c.name + ".BMP", "Converting",
+                                    saving, "Succesfully completed.", ""}));
+      EXPECT_EQ(ReadFile(dir.Join(c.name + ".scr")),
+                AsText(ScreenOfPicture(AsymmetricPicture())));
+    }
+  }
+}
+
 // A .tap that cannot be made is fatal like a .scr: nothing is put in place,
 // no temporary file is left, and the report names the .tap.
 TEST_F(ConvertChosenFileTest, ATapeThatCannotBeMadeIsFatal) {

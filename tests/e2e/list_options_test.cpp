@@ -18,6 +18,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "spectrum/tape_image.hpp"
+#include "spectrum/zx0.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -91,6 +92,72 @@ TEST(ListOptionsTest, AttributesAndTapInTheListWriteBothFilesOfEach) {
   }
 }
 
+// With --zx0 the list writes NAME.scr.zx0 beside each NAME.scr, and the
+// window names it with its size on the screen's "Saving" line, so that
+// "File : NAME" stays in view, at 24 rows too; with the tape and an include
+// as well, all four files on that line.
+TEST(ListOptionsTest, Zx0InTheListWritesTheCompressedScreenBesideIt) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> names;
+    // The line, with "#" where the .zx0's size goes.
+    std::string saving;
+  };
+  const Case kCases[] = {
+      {{"--zx0"},
+       {"A.BMP", "A.scr", "A.scr.zx0", "Bee picture.BMP", "Bee picture.scr",
+        "Bee picture.scr.zx0"},
+       "Saving : Bee picture.scr, Bee picture.scr.zx0 (# bytes)"},
+      {{"--tap", "--zx0", "--include=asm"},
+       {"A.BMP", "A.scr", "A.scr.zx0", "A.scr.zx0.asm", "A.tap",
+        "Bee picture.BMP", "Bee picture.scr", "Bee picture.scr.zx0",
+        "Bee picture.scr.zx0.asm", "Bee picture.tap"},
+       "Saving : Bee picture.scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
+  };
+  for (const Case& c : kCases) {
+    for (const int rows : {25, 24}) {
+      SCOPED_TRACE(c.options.back() + ", " + std::to_string(rows) + " rows");
+      TempDir dir;
+      const std::string a = MakeSampleBitmap(1);
+      const std::string b = MakeSampleBitmap(77);
+      dir.Write("A.BMP", a);
+      dir.Write("Bee picture.BMP", b);
+      PtySession session(ProgramWith(dir.path(), c.options, rows));
+      ASSERT_TRUE(Shows(session, "Selected : 0"));
+      session.Send(kKeyDown);
+      session.Send(kKeyInsert);
+      session.Send(kKeyInsert);
+      ASSERT_TRUE(Shows(session, "Selected : 2"));
+      session.Send(kKeyEnter);
+      ASSERT_TRUE(Shows(session, "Selected : 0"));
+
+      const std::string zx0 = ReadFile(dir.Join("Bee picture.scr.zx0"));
+      std::string saving = c.saving;
+      saving.replace(saving.find('#'), 1, std::to_string(zx0.size()));
+      EXPECT_THAT(session.RowText(21), StartsWith("File : Bee picture.BMP "));
+      EXPECT_THAT(session.RowText(22), StartsWith("Converting "));
+      EXPECT_THAT(session.RowText(23), StartsWith(saving + " "));
+      EXPECT_THAT(session.RowText(24), StartsWith("Succesfully completed. "));
+      EXPECT_THAT(session.RowText(20), StartsWith("\u255A\u2550\u2550"));
+
+      EXPECT_EQ(dir.Names(), c.names);
+      for (const std::string& name :
+           {std::string("A"), std::string("Bee picture")}) {
+        const std::string screen = ReadFile(dir.Join(name + ".scr"));
+        EXPECT_TRUE(screen == ExpectedScreenFile(name == "A" ? a : b)) << name;
+        const std::string stream = ReadFile(dir.Join(name + ".scr.zx0"));
+        const spectrum::Zx0Decoded decoded = spectrum::DecompressZx0(
+            std::vector<std::uint8_t>(stream.begin(), stream.end()), 6912,
+            spectrum::Zx0Version::kV2);
+        EXPECT_TRUE(decoded.ok() && std::string(decoded.bytes.begin(),
+                                                decoded.bytes.end()) == screen)
+            << name;
+      }
+      QuitNormally(session);
+    }
+  }
+}
+
 // The same options in force for every conversion: a second choice after the
 // list came back converts with them too, with the name and byte given.
 TEST(ListOptionsTest, OptionsHoldForEveryChoice) {
@@ -148,6 +215,35 @@ TEST(ListOptionsTest, ATapeThatCannotBeMadeIsFatal) {
   EXPECT_EQ(ReadFile(work + "/pic.scr"), "old screen, kept");
   EXPECT_EQ(dir.Names("work"),
             (std::vector<std::string>{"pic.bmp", "pic.scr", "pic.tap"}));
+}
+
+// A build file that cannot be made ends the program like the tape: the
+// fatal report naming it, status 217, and every old file of the source
+// kept.
+TEST(ListOptionsTest, ABuildFileThatCannotBeMadeIsFatal) {
+  TempDir dir;
+  const std::string work = dir.MakeDir("work");
+  dir.Write("work/pic.bmp", MakeSampleBitmap(3));
+  dir.Write("work/pic.scr", "old screen, kept");
+  dir.Write("work/pic.scr.zx0", "old stream, kept");
+  dir.MakeDir("work/pic.scr.zx0.h");
+  PtySession session(ProgramWith(work, {"--zx0", "--include=c"}));
+  ASSERT_TRUE(Shows(session, "Selected : 0"));
+  session.Send(kKeyEnd);
+  session.Send(kKeyEnter);
+  const auto exit = session.WaitExit();
+  ASSERT_TRUE(exit) << session.ScreenText();
+  EXPECT_EQ(exit->Status(), 217);
+  ExpectRestored(session);
+  const std::string screen = session.ScreenText();
+  EXPECT_THAT(screen,
+              HasSubstr("morvane: " + work + "/pic.scr.zx0.h: Access denied"));
+  EXPECT_THAT(screen, Not(HasSubstr("Succesfully completed.")));
+  EXPECT_EQ(ReadFile(work + "/pic.scr"), "old screen, kept");
+  EXPECT_EQ(ReadFile(work + "/pic.scr.zx0"), "old stream, kept");
+  EXPECT_EQ(dir.Names("work"),
+            (std::vector<std::string>{"pic.bmp", "pic.scr", "pic.scr.zx0",
+                                      "pic.scr.zx0.h"}));
 }
 
 // The file's bytes, or "(missing)".
