@@ -177,9 +177,12 @@ std::string UsageText() {
          "                       .scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)\n"
          "  --to-png             read each FILE as a screen file (6144 or "
          "6912\n"
-         "                       bytes) and write its picture to FILE.png;\n"
-         "                       goes with none of the options above or "
-         "below\n"
+         "                       bytes, or a NAME.zx0 compressed with ZX0) "
+         "and\n"
+         "                       write its picture to FILE.png; goes with\n"
+         "                       none of the options above or below but\n"
+         "                       --zx0=classic, which reads a .zx0 as "
+         "version 1\n"
          "  --quiet              print only problems (needs FILE)\n"
          "  --                   end of options: every later argument is a "
          "FILE\n"
@@ -347,9 +350,11 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
                                        screen_option +
                                        std::string(kPngConflict)));
     }
-    if (result.conversion.zx0) {
-      return UsageError(UsageErrorLine("--to-png cannot go with --zx0" +
-                                       std::string(kPngConflict)));
+    // --zx0=classic tells how to read .zx0 FILEs; --zx0 would tell nothing.
+    if (result.conversion.zx0 == spectrum::Zx0Version::kV2) {
+      return UsageError(UsageErrorLine(
+          "--to-png cannot go with --zx0: a .zx0 FILE is read as version 2 "
+          "without it (--zx0=classic reads version 1)"));
     }
     if (result.files.empty()) {
       return UsageError(UsageErrorLine(
@@ -412,7 +417,9 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
       out << "morvane " MORVANE_VERSION "\n";
       break;
     case Action::kToPng:
-      return RunToPng(arguments.files, out, err, arguments.quiet);
+      return RunToPng(
+          arguments.files, out, err, arguments.quiet,
+          arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2));
     case Action::kConvert: {
       const RuleOfRun screens(arguments.conversion);
       return ConvertOnStreams(

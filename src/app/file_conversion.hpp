@@ -60,7 +60,7 @@ struct ConversionOptions {
   spectrum::FitMode fit = spectrum::FitMode::kPad;
   spectrum::BrightMode bright = spectrum::BrightMode::kAuto;
   // Also write NAME.scr.zx0 beside the .scr: the .scr compressed with ZX0 in
-  // this version.
+  // this version. For --to-png, the version a .zx0 FILE is read in.
   std::optional<spectrum::Zx0Version> zx0 = std::nullopt;
   // Also write the screen as an include file for a build: the .scr, or the
   // .scr.zx0 with `zx0` (NAME.scr.zx0.asm, NAME.scr.zx0.h).

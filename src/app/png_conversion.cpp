@@ -2,9 +2,29 @@
 
 #include "app/png_image.hpp"
 #include "app/stream_report.hpp"
+#include "spectrum/screen_geometry.hpp"
 #include "spectrum/screen_picture.hpp"
+#include "text/display_text.hpp"
 
 namespace morvane::app {
+namespace {
+
+// A compressed screen is known by its name: NAME.zx0, in any case.
+bool IsCompressedScreen(const ChosenFile& source) {
+  const std::string_view ext = source.Ext();
+  return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'z' &&
+         (ext[2] | 0x20) == 'x' && ext[3] == '0';
+}
+
+// After a reason about a stream: the version it was read in, which the user
+// can change with --zx0=classic.
+std::string ReadAs(spectrum::Zx0Version version) {
+  return version == spectrum::Zx0Version::kV2
+             ? " (read as ZX0 version 2)"
+             : " (read as classic ZX0, version 1)";
+}
+
+}  // namespace
 
 std::vector<Output> ScreenToPicture::Outputs(const ChosenFile& source) const {
   std::vector<Output> outputs;
@@ -12,7 +32,11 @@ std::vector<Output> ScreenToPicture::Outputs(const ChosenFile& source) const {
   return outputs;
 }
 
-SourceReading ScreenToPicture::Reading(const ChosenFile&) const {
+SourceReading ScreenToPicture::Reading(const ChosenFile& source) const {
+  if (IsCompressedScreen(source)) {
+    // Any length: what is not a screen's stream is told by the decompressor.
+    return {kMostZx0ScreenBytes, [](std::uint64_t) { return true; }};
+  }
   return {
       spectrum::kPlus3DosScreenSize, [](std::uint64_t length) {
         return spectrum::IsScreenFileLength(static_cast<std::int64_t>(length));
@@ -20,12 +44,42 @@ SourceReading ScreenToPicture::Reading(const ChosenFile&) const {
 }
 
 std::optional<Rejection> ScreenToPicture::Make(
-    const ChosenFile&, std::uint64_t, std::span<const std::uint8_t> bytes,
-    std::span<Output> outputs) const {
-  // Judged by the bytes read, in case the file changed since its length was
-  // taken.
-  const std::optional<spectrum::ScreenPicture> picture =
-      spectrum::DecodeScreenFile(bytes);
+    const ChosenFile& source, std::uint64_t length,
+    std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
+  std::optional<spectrum::ScreenPicture> picture;
+  if (IsCompressedScreen(source)) {
+    // An empty file, and what is no regular file and so is never read.
+    if (length == 0) {
+      return Rejection{std::nullopt,
+                       "not a compressed screen: no bytes to decompress"};
+    }
+    const spectrum::Zx0Decoded screen =
+        spectrum::DecompressZx0(bytes, spectrum::kFullScreenSize, zx0_version_);
+    spectrum::Zx0Fault fault = screen.fault;
+    // Only the first kMostZx0ScreenBytes were read; a stream still going on
+    // there is too long to be a screen's.
+    if (fault == spectrum::Zx0Fault::kTruncated && length > bytes.size()) {
+      fault = spectrum::Zx0Fault::kTooLong;
+    }
+    if (fault != spectrum::Zx0Fault::kNone) {
+      return Rejection{std::nullopt, spectrum::Zx0FaultText(
+                                         fault, spectrum::kFullScreenSize) +
+                                         ReadAs(zx0_version_)};
+    }
+    const std::size_t size = screen.bytes.size();
+    if (size != spectrum::kDisplayFileSize &&
+        size != spectrum::kFullScreenSize) {
+      return Rejection{std::nullopt, "not a compressed screen: it holds " +
+                                         text::Plural(size, "byte", "bytes") +
+                                         ", not 6144 or 6912" +
+                                         ReadAs(zx0_version_)};
+    }
+    picture = spectrum::DecodeScreenFile(screen.bytes);
+  } else {
+    // Judged by the bytes read, in case the file changed since its length
+    // was taken.
+    picture = spectrum::DecodeScreenFile(bytes);
+  }
   if (!picture) return Rejection{std::nullopt, std::string(kNotAScreenFile)};
   EncodedPng png = EncodeScreenPng(*picture);
   if (png.bytes.empty()) {
@@ -36,8 +90,8 @@ std::optional<Rejection> ScreenToPicture::Make(
 }
 
 int RunToPng(std::span<const std::string> files, std::ostream& out,
-             std::ostream& err, bool quiet) {
-  return ConvertOnStreams(files, ScreenToPicture(), quiet, out, err);
+             std::ostream& err, bool quiet, spectrum::Zx0Version zx0_version) {
+  return ConvertOnStreams(files, ScreenToPicture(zx0_version), quiet, out, err);
 }
 
 }  // namespace morvane::app

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "app/conversion_pipeline.hpp"
+#include "spectrum/zx0.hpp"
 
 namespace morvane::app {
 
@@ -13,26 +15,44 @@ namespace morvane::app {
 inline constexpr std::string_view kNotAScreenFile =
     "not a screen file (6144 or 6912 bytes)";
 
+// The most of a compressed screen that is read. No stream of a screen is
+// longer: each of its 6912 bytes costs at most 12.5 bits (a copy of two
+// bytes from a new offset), some 10,800 bytes in all, so a longer file is
+// told apart by its first bytes.
+inline constexpr std::size_t kMostZx0ScreenBytes = 16384;
+
 // Screen files into pictures: a screen file (6144 or 6912 bytes, or 7040
 // with a +3 disk header) becomes FILE.png beside it, the whole name with
 // ".png" appended, so that LOGO.scr.png never replaces the LOGO.png the
-// artwork came from. Only a file of a screen file's length is read.
+// artwork came from. Only a file of a screen file's length is read. A FILE
+// named NAME.zx0 (in any case) is a screen compressed with ZX0, read in
+// `zx0_version`: it is decompressed, never to more than 6912 bytes, and
+// must give a screen of 6144 or 6912 bytes, drawn as that screen's file
+// would be.
 class ScreenToPicture final : public SourceRule {
  public:
+  explicit ScreenToPicture(
+      spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2)
+      : zx0_version_(zx0_version) {}
+
   std::vector<Output> Outputs(const ChosenFile& source) const override;
   SourceReading Reading(const ChosenFile& source) const override;
   std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;
   bool TellsConverting() const override { return false; }
+
+ private:
+  spectrum::Zx0Version zx0_version_;
 };
 
 // `morvane --to-png FILE...`: each FILE into its picture, with the lines
 // "File : FILE", "Saving : FILE.png" and "Succesfully completed." on `out`
 // (nothing when `quiet`), each problem as one "morvane: PATH: MESSAGE" line
-// on `err`, and the other files go on. Returns 0 when every FILE was
-// converted, 1 otherwise.
+// on `err`, and the other files go on; a .zx0 FILE is read in
+// `zx0_version`. Returns 0 when every FILE was converted, 1 otherwise.
 int RunToPng(std::span<const std::string> files, std::ostream& out,
-             std::ostream& err, bool quiet = false);
+             std::ostream& err, bool quiet = false,
+             spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2);
 
 }  // namespace morvane::app

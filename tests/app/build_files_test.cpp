@@ -484,7 +484,8 @@ TEST(BuildFilesTest, BadValuesAndConflictsAreUsageErrors) {
       {{"--include=c", "--to-png", scr},
        "morvane: --to-png cannot go with --include" + png_conflict},
       {{"--to-png", "--zx0", scr},
-       "morvane: --to-png cannot go with --zx0" + png_conflict},
+       "morvane: --to-png cannot go with --zx0: a .zx0 FILE is read as "
+       "version 2 without it (--zx0=classic reads version 1)\n"},
   };
   for (const Case& c : kCases) {
     const Result result = RunInProcess(c.args);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/command_line.hpp"
 #include "png_reading.hpp"
 #include "run_morvane.hpp"
+#include "spectrum/zx0.hpp"
 #include "support/child_process.hpp"
 #include "support/external_tools.hpp"
 #include "support/special_files.hpp"
@@ -346,6 +348,158 @@ TEST_F(RunToPngTest, WithoutLibpngEachPictureIsRefusedWithTheReason) {
   EXPECT_NE(run.err.find(refusal, 1), std::string::npos)
       << "the second file is refused as well: " << run.err;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.bmp", "n.scr"}));
+}
+
+// The bytes of `text`, for the compressor.
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A screen compressed with ZX0 is drawn as its screen file is: the
+// pictures of NAME.scr and NAME.scr.zx0 are the same bytes, for both forms
+// of the screen, in both versions (the classic one read with
+// --zx0=classic), and whatever the case of the extension.
+TEST_F(RunToPngTest, ACompressedScreenGivesThePictureOfItsScreen) {
+  for (const bool attributes : {false, true}) {
+    for (const spectrum::Zx0Version version :
+         {spectrum::Zx0Version::kV2, spectrum::Zx0Version::kClassic}) {
+      const bool classic = version == spectrum::Zx0Version::kClassic;
+      SCOPED_TRACE(std::string(attributes ? "6912" : "6144") +
+                   (classic ? ", classic" : ", version 2"));
+      TempDir dir;
+      std::string screen =
+          AsText(testing::ScreenOfPicture(testing::AsymmetricPicture()));
+      if (attributes) {
+        for (int cell = 0; cell < 768; ++cell) {
+          screen += static_cast<char>(cell * 7 % 256);
+        }
+      }
+      const std::string scr = dir.Write("LOGO.scr", screen);
+      const std::string zx0 =
+          dir.Write("LOGO.scr.zx0",
+                    AsText(spectrum::CompressZx0(Bytes(screen), version)));
+      const std::string upper = dir.Write("UP.SCR.ZX0", ReadFile(zx0));
+      std::vector<std::string> args = {"--to-png"};
+      if (classic) args.push_back("--zx0=classic");
+      args.insert(args.end(), {scr, zx0, upper});
+      std::ostringstream out, err;
+      EXPECT_EQ(RunCommandLine(ParseArguments(args), out, err), 0) << err.str();
+      EXPECT_EQ(out.str(), ConvertedLines(scr) + ConvertedLines(zx0) +
+                               ConvertedLines(upper));
+      const std::string picture = ReadFile(scr + ".png");
+      EXPECT_TRUE(ReadFile(zx0 + ".png") == picture);
+      EXPECT_TRUE(ReadFile(upper + ".png") == picture);
+    }
+  }
+  // The .zx0 that --zx0 writes, end to end.
+  const std::string bitmap = dir_.Write(
+      "e.bmp", AsText(testing::MakeBitmap(testing::AsymmetricPicture())));
+  std::ostringstream out, err;
+  const std::vector<std::string> args = {"--quiet", "--attributes=0x47",
+                                         "--zx0", bitmap};
+  ASSERT_EQ(RunCommandLine(ParseArguments(args), out, err), 0) << err.str();
+  ASSERT_EQ(ToPng({dir_.Join("e.scr"), dir_.Join("e.scr.zx0")}, true).status,
+            0);
+  EXPECT_TRUE(ReadFile(dir_.Join("e.scr.zx0.png")) ==
+              ReadFile(dir_.Join("e.scr.png")));
+}
+
+// Streams made by another compressor, the format's reference, in both
+// versions, against their screens.
+TEST_F(RunToPngTest, TheReferenceStreamsGiveThePicturesOfTheirScreens) {
+  const std::string samples =
+      std::string(MORVANE_SOURCE_DIR) + "/tests/fixtures/zx0/";
+  for (const std::string name : {"disc", "text6144", "checker", "noise"}) {
+    for (const bool classic : {false, true}) {
+      SCOPED_TRACE(name + (classic ? ", classic" : ""));
+      TempDir dir;
+      const std::string scr =
+          dir.Write(name + ".scr", ReadFile(samples + name + ".scr"));
+      const std::string zx0 =
+          dir.Write(name + ".scr.zx0",
+                    ReadFile(samples + name +
+                             (classic ? ".scr.classic.zx0" : ".scr.zx0")));
+      std::ostringstream out, err;
+      std::vector<std::string> args = {"--to-png", "--quiet", scr, zx0};
+      if (classic) args.insert(args.begin() + 1, "--zx0=classic");
+      EXPECT_EQ(RunCommandLine(ParseArguments(args), out, err), 0) << err.str();
+      EXPECT_TRUE(ReadFile(zx0 + ".png") == ReadFile(scr + ".png"));
+    }
+  }
+}
+
+// A stream that is no screen's: a clear reason, status 1, nothing written,
+// and the next file goes on; a stream that would make more than a screen
+// is stopped at 6912 bytes.
+TEST_F(RunToPngTest, EachBadStreamGetsItsReasonAndNothingIsWritten) {
+  const std::string screen =
+      AsText(testing::ScreenOfPicture(testing::AsymmetricPicture()));
+  const std::string stream =
+      AsText(spectrum::CompressZx0(Bytes(screen), spectrum::Zx0Version::kV2));
+  const std::string v2 = " (read as ZX0 version 2)";
+  const std::string fifo = dir_.Join("fifo.zx0");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // A literal of one byte, then a copy of two bytes from 5 back: the bit
+  // byte 0xF5 holds N = 1, the flag of a new offset, H = 1, then the next
+  // flag and the start of the end marker; 0xF7 is the offset's low part
+  // (o = 128 - 0xF7 / 2 = 5) with the length's bit; 0x55 0x58 end it.
+  const std::string before_start = "\xF5\x41\xF7\x55\x58";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"cut.zx0", stream.substr(0, stream.size() - 1),
+       "truncated: the stream ends before its end marker" + v2},
+      {"long.zx0", stream + '\0', "too long: bytes follow the end marker" + v2},
+      {"padded.zx0", stream + std::string(20000, '\0'),
+       "too long: bytes follow the end marker" + v2},
+      {"back.zx0", before_start,
+       "a copy reaches back before the start of the output" + v2},
+      {"big.zx0",
+       AsText(spectrum::CompressZx0(Bytes(std::string(10000, 'a')),
+                                    spectrum::Zx0Version::kV2)),
+       "it expands beyond 6912 bytes" + v2},
+      {"small.zx0",
+       AsText(spectrum::CompressZx0(Bytes(std::string(100, 'a')),
+                                    spectrum::Zx0Version::kV2)),
+       "not a compressed screen: it holds 100 bytes, not 6144 or 6912" + v2},
+      {"7040.zx0",
+       AsText(spectrum::CompressZx0(Bytes(std::string(7040, '\0')),
+                                    spectrum::Zx0Version::kV2)),
+       "it expands beyond 6912 bytes" + v2},
+      {"empty.zx0", "", "not a compressed screen: no bytes to decompress"},
+  };
+  const std::string good = dir_.Write("good.scr", screen);
+  std::vector<std::string> files;
+  std::string expected_err;
+  for (const Case& c : kCases) {
+    files.push_back(dir_.Write(c.name, c.bytes));
+    expected_err += "morvane: " + files.back() + ": " + c.reason + "\n";
+  }
+  files.push_back(fifo);
+  expected_err += "morvane: " + fifo +
+                  ": not a compressed screen: no bytes to decompress\n";
+  files.push_back(good);
+  const Result result = ToPng(files);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, expected_err);
+  EXPECT_EQ(dir_.Names().size(), std::size(kCases) + 3) << "only good.scr.png";
+  EXPECT_TRUE(std::filesystem::exists(good + ".png"));
+
+  // Read as version 1, the reason says so.
+  const std::string classic = AsText(
+      spectrum::CompressZx0(Bytes(screen), spectrum::Zx0Version::kClassic));
+  const std::string cut =
+      dir_.Write("cut classic.zx0", classic.substr(0, classic.size() - 1));
+  std::ostringstream out, err;
+  EXPECT_EQ(RunToPng(std::vector<std::string>{cut}, out, err, true,
+                     spectrum::Zx0Version::kClassic),
+            1);
+  EXPECT_EQ(err.str(), "morvane: " + cut +
+                           ": truncated: the stream ends before its end "
+                           "marker (read as classic ZX0, version 1)\n");
 }
 
 // ImageMagick's screen reader, as a user would check a screen with it.
