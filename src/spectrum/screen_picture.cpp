@@ -23,8 +23,9 @@ PixelLines LinesOfDisplayFile(
   return lines;
 }
 
-std::optional<ScreenPicture> DecodeScreenFile(
+std::optional<ScreenFileParts> SplitScreenFile(
     std::span<const std::uint8_t> file) {
+  ScreenFileParts parts;
   std::span<const std::uint8_t> screen;
   if (file.size() == kDisplayFileSize || file.size() == kFullScreenSize) {
     screen = file;
@@ -32,20 +33,29 @@ std::optional<ScreenPicture> DecodeScreenFile(
              std::equal(kPlus3DosSignature.begin(), kPlus3DosSignature.end(),
                         file.begin())) {
     screen = file.subspan(kPlus3DosHeaderSize);
+    parts.plus3_header = true;
   } else {
     return std::nullopt;
   }
+  parts.display = screen.first(kDisplayFileSize);
+  parts.attributes = screen.subspan(kDisplayFileSize);
+  return parts;
+}
 
-  const PixelLines lines = LinesOfDisplayFile(screen.first<kDisplayFileSize>());
+std::optional<ScreenPicture> DecodeScreenFile(
+    std::span<const std::uint8_t> file) {
+  const std::optional<ScreenFileParts> parts = SplitScreenFile(file);
+  if (!parts) return std::nullopt;
+  const PixelLines lines =
+      LinesOfDisplayFile(parts->display.first<kDisplayFileSize>());
   ScreenPicture picture;
   for (std::size_t y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* line = lines.data() + y * kLineBytes;
     for (std::size_t column = 0; column < kLineBytes; ++column) {
       const Attribute attribute(
-          screen.size() == kDisplayFileSize
+          parts->attributes.empty()
               ? kPlainAttribute
-              : screen[kDisplayFileSize + (y / kCellSize) * kCellColumns +
-                       column]);
+              : parts->attributes[(y / kCellSize) * kCellColumns + column]);
       const std::uint8_t ink = attribute.InkColour();
       const std::uint8_t paper = attribute.PaperColour();
       const std::uint8_t bits = line[column];

@@ -33,16 +33,30 @@ using PixelLines = std::array<std::uint8_t, kDisplayFileSize>;
 PixelLines LinesOfDisplayFile(
     std::span<const std::uint8_t, kDisplayFileSize> display_file);
 
+// The parts of a screen file: its display file (6144 bytes) and its
+// attributes (768 bytes, none in a 6144-byte file), and whether it came
+// behind a +3 disk header.
+struct ScreenFileParts {
+  std::span<const std::uint8_t> display;
+  std::span<const std::uint8_t> attributes;
+  bool plus3_header = false;
+};
+
+// The parts of a screen file's bytes, or nothing when they are not one of
+// the screen files above (a 7040-byte file must begin with "PLUS3DOS" and
+// 0x1A): the one test of what a screen file is.
+std::optional<ScreenFileParts> SplitScreenFile(
+    std::span<const std::uint8_t> file);
+
 // A screen as the Spectrum shows it: one colour index of SpectrumPalette()
 // per pixel, rows top first.
 using ScreenPicture = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
 // The picture a screen file's bytes show, or nothing when they are not one
-// of the screen files above (a 7040-byte file must begin with "PLUS3DOS"
-// and 0x1A). The display file alone is shown as with every attribute 0x38,
-// black ink on white paper, so it gives the same picture as the 6912-byte
-// file Morvane writes with the plain attributes. FLASH is shown as its
-// first phase: ink as ink.
+// of the screen files above. The display file alone is shown as with every
+// attribute 0x38, black ink on white paper, so it gives the same picture as the
+// 6912-byte file Morvane writes with the plain attributes. FLASH is shown as
+// its first phase: ink as ink.
 std::optional<ScreenPicture> DecodeScreenFile(
     std::span<const std::uint8_t> file);
 

@@ -150,5 +150,38 @@ TEST(DecodeScreenFile, ThePlus3HeaderIsSkipped) {
   EXPECT_EQ(decoded, DecodeScreenFile(screen));
 }
 
+// The parts of each screen file are where its form puts them: the display
+// file first (behind the +3 header), then the attributes, none in the
+// display file alone.
+TEST(SplitScreenFile, TheDisplayFileAndTheAttributesOfEachForm) {
+  std::vector<std::uint8_t> plus3(7040, 0xEE);
+  const std::string signature = "PLUS3DOS\x1A";
+  std::copy(signature.begin(), signature.end(), plus3.begin());
+  const std::vector<std::uint8_t> full(6912, 0x47);
+  const std::vector<std::uint8_t> alone(6144, 0x47);
+  const struct {
+    const std::vector<std::uint8_t>& file;
+    std::size_t display_offset;
+    std::size_t attributes;
+    bool plus3;
+  } kCases[] = {
+      {alone, 0, 0, false}, {full, 0, 768, false}, {plus3, 128, 768, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file.size());
+    const std::optional<ScreenFileParts> parts = SplitScreenFile(c.file);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->display.data(), c.file.data() + c.display_offset);
+    EXPECT_EQ(parts->display.size(), 6144u);
+    EXPECT_EQ(parts->attributes.size(), c.attributes);
+    if (c.attributes > 0) {
+      EXPECT_EQ(parts->attributes.data(),
+                c.file.data() + c.display_offset + 6144);
+    }
+    EXPECT_EQ(parts->plus3_header, c.plus3);
+  }
+  EXPECT_FALSE(SplitScreenFile(std::vector<std::uint8_t>(7040, 0)));
+  EXPECT_FALSE(SplitScreenFile(std::vector<std::uint8_t>(6145, 0)));
+}
+
 }  // namespace
 }  // namespace morvane::spectrum
