@@ -175,6 +175,11 @@ std::string UsageText() {
          "                       build: asm, NAME.scr.asm (DEFB lines); c,\n"
          "                       NAME.scr.h (a C array); with --zx0, of the\n"
          "                       .scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)\n"
+         "  --screens            also list .scr screen files (6144, 6912 or\n"
+         "                       7040 bytes), shown in their colours beside\n"
+         "                       the list, and turn each one chosen, as each\n"
+         "                       FILE named NAME.scr, into its picture\n"
+         "                       NAME.scr.png as --to-png does\n"
          "  --to-png             read each FILE as a screen file (6144 or "
          "6912\n"
          "                       bytes, or a NAME.zx0 compressed with ZX0) "
@@ -334,6 +339,9 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
       screen_option = "--include";
     } else if (arg == "--to-png") {
       to_png = true;
+    } else if (arg == "--screens") {
+      conversion.screens = true;
+      screen_option = "--screens";
     } else if (arg == "--help") {
       result.action = Action::kHelp;
       return result;
@@ -421,9 +429,18 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
           arguments.files, out, err, arguments.quiet,
           arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2));
     case Action::kConvert: {
-      const RuleOfRun screens(arguments.conversion);
+      const RuleOfRun run_rule(arguments.conversion);
+      const WithBuildFiles with_build_files(run_rule.Get(),
+                                            arguments.conversion);
+      const ScreenToPicture screens;
       return ConvertOnStreams(
-          arguments.files, WithBuildFiles(screens.Get(), arguments.conversion),
+          arguments.files,
+          [&](const ChosenFile& file) -> const SourceRule& {
+            if (TakenAsScreenFile(file.Path(), arguments.conversion)) {
+              return screens;
+            }
+            return with_build_files;
+          },
           arguments.quiet, out, err);
     }
   }

@@ -35,10 +35,11 @@ struct ProgramArguments {
 // `morvane [OPTIONS] [FILE...]`. Options: --attributes[=BYTE] (decimal or 0x
 // hex, 0 to 255), --tap, --tap-name=TEXT (or --tap-name TEXT; implies --tap),
 // --zx0[=classic], --include=LANGUAGE (asm or c; or --include LANGUAGE),
-// --to-png, --quiet, --help, --version; "--" ends the options, and "-" or any
-// argument not beginning with "-" is a FILE. --help and --version act where
-// they stand, after the options before them were checked. A bad value, an
-// unknown option and options that make no sense together are usage errors.
+// --to-png, --screens, --quiet, --help, --version; "--" ends the options,
+// and "-" or any argument not beginning with "-" is a FILE. --help and
+// --version act where they stand, after the options before them were
+// checked. A bad value, an unknown option and options that make no sense
+// together are usage errors.
 ProgramArguments ParseArguments(std::span<const std::string> args);
 
 // The command line, with the arguments parsed: each FILE is converted on its

@@ -6,6 +6,7 @@
 
 #include "app/build_files.hpp"
 #include "app/picture_conversion.hpp"
+#include "app/png_conversion.hpp"
 #include "platform/signals.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
@@ -139,6 +140,17 @@ bool LengthCanBeAccepted(std::uint64_t length) {
 
 }  // namespace
 
+bool TakenAsScreenFile(std::string_view name,
+                       const ConversionOptions& options) {
+  if (!options.screens || name.size() < kScreenExtension.size()) return false;
+  const std::string_view end =
+      name.substr(name.size() - kScreenExtension.size());
+  return std::equal(end.begin(), end.end(), kScreenExtension.begin(),
+                    [](char a, char b) {
+                      return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+                    });
+}
+
 ListBatch::ListBatch(std::function<Clock::time_point()> now)
     : now_(std::move(now)), last_shown_(now_()) {}
 
@@ -235,11 +247,15 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
 
   WindowReport report(console, screen_rows, file, batch);
   ConversionRun alone;
+  const RuleOfRun run_rule(options);
+  const WithBuildFiles with_build_files(run_rule.Get(), options);
+  const ScreenToPicture screens;
+  const SourceRule& rule = TakenAsScreenFile(file.Path(), options)
+                               ? static_cast<const SourceRule&>(screens)
+                               : with_build_files;
   try {
-    const RuleOfRun screens(options);
-    ConvertSource(file, WithBuildFiles(screens.Get(), options),
-                  batch != nullptr ? batch->Run() : alone, console.Io(),
-                  report);
+    ConvertSource(file, rule, batch != nullptr ? batch->Run() : alone,
+                  console.Io(), report);
   } catch (const text::FatalError& error) {
     // A file chosen in the list is opened by its name alone; the report
     // names it whole, so the user can tell which file failed.

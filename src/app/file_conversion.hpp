@@ -65,6 +65,9 @@ struct ConversionOptions {
   // Also write the screen as an include file for a build: the .scr, or the
   // .scr.zx0 with `zx0` (NAME.scr.zx0.asm, NAME.scr.zx0.h).
   std::optional<IncludeLanguage> include = std::nullopt;
+  // --screens: the list shows screen files too, and a source named NAME.scr
+  // (any case) is turned into its picture, NAME.scr.png, as --to-png does.
+  bool screens = false;
 };
 
 // A reason as the message window and the preview show it: a sentence.
@@ -79,6 +82,10 @@ std::string FirstDetail(const Rejection& rejection);
 // the source's base name.
 std::string TapeName(const ChosenFile& source,
                      const ConversionOptions& options);
+
+// Whether the source `name` is converted as a screen file into its picture:
+// with --screens, a name ending in ".scr" in any case.
+bool TakenAsScreenFile(std::string_view name, const ConversionOptions& options);
 
 // Bitmaps into screen files: a source of 6206 to 12411 bytes that passes
 // the header check becomes NAME.scr (and NAME.tap) beside it; any other is

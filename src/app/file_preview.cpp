@@ -4,6 +4,8 @@
 
 #include "app/file_conversion.hpp"
 #include "app/picture_conversion.hpp"
+#include "app/png_conversion.hpp"
+#include "spectrum/colour_words.hpp"
 #include "spectrum/screen_conversion.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "spectrum/source_form.hpp"
@@ -30,6 +32,24 @@ bool SizeCanBeAccepted(std::uint64_t size) {
   return spectrum::SourceRecordCount(size) == 1;
 }
 
+bool IsScreenFileSize(std::uint64_t size) {
+  return spectrum::IsScreenFileLength(static_cast<std::int64_t>(size));
+}
+
+// A screen's colours and their key, for its 768 attribute bytes; none for
+// a screen of the plain black on white alone, which keeps its plain look.
+void GiveColours(text::PreviewContent& content,
+                 std::span<const std::uint8_t> attributes) {
+  const spectrum::ColourKey key = spectrum::ColourKeyOf(attributes);
+  content.key = key.key;
+  content.short_key = key.short_key;
+  if (std::any_of(attributes.begin(), attributes.end(), [](std::uint8_t byte) {
+        return byte != spectrum::kPlainAttribute;
+      })) {
+    content.colours.assign(attributes.begin(), attributes.end());
+  }
+}
+
 text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
   text::PreviewContent content;
   content.lines = std::move(lines);
@@ -44,7 +64,8 @@ text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen) {
 }
 
 text::PreviewContent PreviewOfSource(std::uint64_t length,
-                                     std::span<const std::uint8_t> bytes) {
+                                     std::span<const std::uint8_t> bytes,
+                                     const ConversionOptions& options) {
   SourceImage source;
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
@@ -59,6 +80,36 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   content.picture = PictureOfScreen(screen);
   content.form = spectrum::SourceForm(check);
   content.short_form = spectrum::ShortSourceForm(check);
+  // The plain attributes keep the preview as it always was, key and all.
+  if (options.attributes && *options.attributes != spectrum::kPlainAttribute) {
+    const std::vector<std::uint8_t> attributes(spectrum::kAttributeFileSize,
+                                               *options.attributes);
+    GiveColours(content, attributes);
+  }
+  return content;
+}
+
+text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
+                                         std::span<const std::uint8_t> bytes) {
+  // Judged by the bytes read, as the conversion judges them.
+  const std::optional<spectrum::ScreenFileParts> parts =
+      spectrum::SplitScreenFile(bytes);
+  if (!parts) {
+    return TextPreview(
+        {{AsSentence(kNotAScreenFile), text::kRejectionAttribute},
+         {"It has " + Plural(length, "byte.", "bytes.")}});
+  }
+  text::PreviewContent content;
+  content.has_picture = true;
+  content.picture =
+      text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                    spectrum::LinesOfDisplayFile(
+                        parts->display.first<spectrum::kDisplayFileSize>()));
+  const spectrum::ScreenFileForm form =
+      spectrum::ScreenFileFormOf(*parts, bytes.size());
+  content.form = form.form;
+  content.short_form = form.short_form;
+  if (!parts->attributes.empty()) GiveColours(content, parts->attributes);
   return content;
 }
 
@@ -81,12 +132,14 @@ text::PreviewContent PreviewOfPicture(std::uint64_t length,
                     spectrum::LinesOfDisplayFile(made.screen->display));
   content.form = made.form;
   content.short_form = made.form.substr(0, made.form.find(','));
+  GiveColours(content, made.screen->attributes);
   return content;
 }
 
 text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
                                    const std::string& shown_name,
-                                   const ConversionOptions& options) {
+                                   const ConversionOptions& options,
+                                   bool screen_file) {
   using platform::FileForm;
   if (peek.error != 0) {
     return TextPreview(
@@ -96,10 +149,13 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   std::string what;
   switch (peek.form) {
     case FileForm::kRegular:
+      if (screen_file) {
+        return PreviewOfScreenFile(peek.identity.size, peek.bytes);
+      }
       if (options.mode != PictureMode::kBitmap) {
         return PreviewOfPicture(peek.identity.size, peek.bytes, options);
       }
-      return PreviewOfSource(peek.identity.size, peek.bytes);
+      return PreviewOfSource(peek.identity.size, peek.bytes, options);
     case FileForm::kFifo:
       what = "a named pipe (FIFO)";
       break;
@@ -133,22 +189,82 @@ text::PreviewContent PreviewOfDirectory(const std::string& path,
       platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
   if (!count) return {};
   if (options.mode != PictureMode::kBitmap) {
-    return TextPreview({{Plural(*count, "picture", "pictures")}});
+    return TextPreview(
+        {{options.screens ? Plural(*count, "picture or screen file",
+                                   "pictures and screen files")
+                          : Plural(*count, "picture", "pictures")}});
+  }
+  if (options.screens) {
+    return TextPreview(
+        {{Plural(*count, ".bmp or .scr file", ".bmp and .scr files")}});
   }
   return TextPreview({{Plural(*count, ".bmp file", ".bmp files")}});
 }
 
 FilePreview::FilePreview(text::SideDisplay& side,
-                         const ConversionOptions& options)
-    : side_(side), options_(options) {}
+                         const ConversionOptions& options, Clock clock)
+    : side_(side), options_(options), clock_(std::move(clock)) {}
 
 void FilePreview::ListShown(const selector::SelectorState& state) {
   state_ = &state;
-  // The list was read afresh: every entry is a new visit.
+  // The list was read afresh: every entry is a new visit, and a batch is
+  // over.
   last_visit_.reset();
+  batch_.reset();
 }
 
-void FilePreview::ListLeft() { state_ = nullptr; }
+void FilePreview::ListLeft() {
+  state_ = nullptr;
+  flash_.Stop();
+}
+
+void FilePreview::BatchFile(std::size_t done, std::size_t total,
+                            const std::string& name) {
+  const TimePoint now = clock_();
+  if (!batch_) {
+    batch_ = Batch{};
+    batch_->start = now;
+  }
+  batch_->progress.done = done;
+  batch_->progress.total = total;
+  batch_->progress.current = text::ShowableText(name);
+  batch_->pending = true;
+  ShowProgress(now);
+}
+
+int FilePreview::ShowProgress(TimePoint now) {
+  if (!batch_ || !batch_->pending) return -1;
+  if (batch_->drawn && now - *batch_->drawn < kProgressInterval) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                kProgressInterval - (now - *batch_->drawn))
+                                .count());
+  }
+  const int columns = side_.SideColumns();
+  const int rows = side_.SideRows();
+  // Only where the preview would be shown; the message window tells the
+  // rest.
+  if (text::ChoosePreviewScale(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                               columns, rows) == text::PreviewScale::kNone) {
+    return -1;
+  }
+  batch_->progress.elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now -
+                                                            batch_->start);
+  text::TextScreen& screen = SideScreen(columns, rows);
+  text::DrawBatchProgress(screen, batch_->progress,
+                          side_.SideGlyphs() != text::PreviewGlyphs::kNone);
+  side_.PresentSide(screen);
+  batch_->drawn = now;
+  batch_->pending = false;
+  return -1;
+}
+
+text::TextScreen& FilePreview::SideScreen(int columns, int rows) {
+  if (!screen_ || screen_->Columns() != columns || screen_->Rows() != rows) {
+    screen_.emplace(columns, rows);
+  }
+  return *screen_;
+}
 
 const text::PreviewContent& FilePreview::PreviewOfFile(
     const std::string& name) {
@@ -164,14 +280,19 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
     }
     cache_.erase(cached);
   }
+  // A screen file is read only when its size is a screen's: at most 7,040
+  // bytes.
+  const bool screen_file = TakenAsScreenFile(name, options_);
   const bool pictures = options_.mode != PictureMode::kBitmap;
   const platform::FilePeek peek =
-      pictures
+      screen_file ? platform::PeekFile(name, spectrum::kPlus3DosScreenSize,
+                                       IsScreenFileSize)
+      : pictures
           ? platform::PeekFile(name, kMostPictureFileBytes,
                                PictureLengthCanBeRead)
           : platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
   text::PreviewContent content =
-      PreviewOfPeek(peek, text::ShowableText(name), options_);
+      PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
   if (peek.error != 0 || peek.form != platform::FileForm::kRegular) {
     // What is not a readable file is looked at again on every visit.
     scratch_ = std::move(content);
@@ -182,8 +303,16 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
   return cache_.front().content;
 }
 
-void FilePreview::Refresh() {
-  if (state_ == nullptr) return;
+void FilePreview::DrawShown() {
+  text::DrawPreview(*screen_, *shown_,
+                    text::PictureLook{last_visit_->glyphs, side_.SideColours(),
+                                      flash_swapped_});
+  side_.PresentSide(*screen_);
+}
+
+int FilePreview::Refresh() {
+  const TimePoint now = clock_();
+  if (state_ == nullptr) return ShowProgress(now);
   Visit visit;
   visit.columns = side_.SideColumns();
   visit.rows = side_.SideRows();
@@ -192,7 +321,8 @@ void FilePreview::Refresh() {
                                visit.rows) == text::PreviewScale::kNone) {
     // Too small to show anything; a larger area later is drawn afresh.
     last_visit_.reset();
-    return;
+    flash_.Stop();
+    return -1;
   }
   visit.glyphs = side_.SideGlyphs();
   const selector::DirList& list = state_->list;
@@ -206,26 +336,37 @@ void FilePreview::Refresh() {
   visit.directory = list.Directory().Id();
   visit.position = state_->cursor_index;
   if (has_entry) visit.name = list.At(state_->cursor_index).name;
-  if (last_visit_ == visit) return;
+  if (last_visit_ == visit) {
+    // The same picture, drawn again only when its flash changes half.
+    if (!flash_.Running()) return -1;
+    if (const bool swapped = flash_.Swapped(now); swapped != flash_swapped_) {
+      flash_swapped_ = swapped;
+      DrawShown();
+    }
+    return flash_.MillisecondsToNextSwap(now);
+  }
   last_visit_ = visit;
 
-  if (!screen_ || screen_->Columns() != visit.columns ||
-      screen_->Rows() != visit.rows) {
-    screen_.emplace(visit.columns, visit.rows);
-  }
+  SideScreen(visit.columns, visit.rows);
   static const text::PreviewContent kNothing;
-  const text::PreviewContent* content = &kNothing;
-  text::PreviewContent directory;
+  shown_ = &kNothing;
   if (has_entry) {
     if (list.At(state_->cursor_index).IsDirectory()) {
-      directory = PreviewOfDirectory(visit.name, options_);
-      content = &directory;
+      directory_ = PreviewOfDirectory(visit.name, options_);
+      shown_ = &directory_;
     } else {
-      content = &PreviewOfFile(visit.name);
+      shown_ = &PreviewOfFile(visit.name);
     }
   }
-  text::DrawPreview(*screen_, *content, visit.glyphs);
-  side_.PresentSide(*screen_);
+  // A flashing picture comes into view in its first half.
+  flash_swapped_ = false;
+  if (side_.SideColours() && text::Flashes(*shown_)) {
+    flash_.Start(now);
+  } else {
+    flash_.Stop();
+  }
+  DrawShown();
+  return flash_.MillisecondsToNextSwap(now);
 }
 
 }  // namespace morvane::app

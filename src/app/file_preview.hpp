@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,8 @@
 #include "platform/file_peek.hpp"
 #include "selector/dir_list.hpp"
 #include "spectrum/screen_conversion.hpp"
+#include "text/batch_progress.hpp"
+#include "text/flash_timing.hpp"
 #include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 #include "text/text_screen.hpp"
@@ -22,27 +26,37 @@ text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
 
 // The preview of a source of `length` bytes beginning with `bytes` (at most
 // kLongestAcceptedSource of them), judged and converted by the conversion's
-// own code: the converted screen, or the rejection and why.
+// own code: the converted screen, or the rejection and why. With
+// `options`' attributes other than the plain black on white the screen is
+// in their colours, with their key.
 text::PreviewContent PreviewOfSource(std::uint64_t length,
-                                     std::span<const std::uint8_t> bytes);
+                                     std::span<const std::uint8_t> bytes,
+                                     const ConversionOptions& options = {});
 
 // The preview of a picture file of `length` bytes, of which `bytes` were
-// read, converted by the picture modes' own code with `options`: the screen,
-// or why there is none.
+// read, converted by the picture modes' own code with `options`: the screen
+// in its colours with their key, or why there is none.
 text::PreviewContent PreviewOfPicture(std::uint64_t length,
                                       std::span<const std::uint8_t> bytes,
                                       const ConversionOptions& options);
 
+// The preview of a screen file of `length` bytes, of which `bytes` (at most
+// spectrum::kPlus3DosScreenSize) were read: its picture in its colours,
+// with its form and key, or why it is not a screen file.
+text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
+                                         std::span<const std::uint8_t> bytes);
+
 // The preview of what was found at a file's name: the source's preview by
-// the conversion `options` ask for, or what keeps it from being read.
-// `shown_name` is the name made showable.
+// the conversion `options` ask for (a screen file's when `screen_file`), or
+// what keeps it from being read. `shown_name` is the name made showable.
 text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
                                    const std::string& shown_name,
-                                   const ConversionOptions& options = {});
+                                   const ConversionOptions& options = {},
+                                   bool screen_file = false);
 
 // The preview of a directory: how many files the list with `options` would
-// show in it (.bmp files, or pictures), when it can be told quickly;
-// otherwise nothing.
+// show in it (.bmp files, or pictures, and screen files with --screens),
+// when it can be told quickly; otherwise nothing.
 text::PreviewContent PreviewOfDirectory(const std::string& path,
                                         const ConversionOptions& options = {});
 
@@ -51,21 +65,36 @@ text::PreviewContent PreviewOfDirectory(const std::string& path,
 // that the list's own update is always shown first and keys that arrive
 // together are answered without it. It shows nothing while the area is too
 // small for the smallest picture, and keeps the last preview while the list
-// is not shown (during conversions and the quit question).
+// is not shown (during conversions and the quit question). A flashing
+// picture swaps its colours while it is shown, and a batch of files shows
+// its progress instead while it runs.
 class FilePreview : public ListWatcher {
  public:
-  // Shows each file as the conversions with `options` take it.
+  using TimePoint = std::chrono::steady_clock::time_point;
+  using Clock = std::function<TimePoint()>;
+  // The batch's progress is drawn again at most this often.
+  static constexpr std::chrono::milliseconds kProgressInterval{100};
+
+  // Shows each file as the conversions with `options` take it; `clock`
+  // gives the time for FLASH and the batch.
   explicit FilePreview(text::SideDisplay& side,
-                       const ConversionOptions& options = {});
+                       const ConversionOptions& options = {},
+                       Clock clock = std::chrono::steady_clock::now);
 
   void ListShown(const selector::SelectorState& state) override;
   void ListLeft() override;
+  void BatchFile(std::size_t done, std::size_t total,
+                 const std::string& name) override;
 
   // Draws the preview of the entry under the bar when it, the directory or
   // the area changed since the last call; a file is read once for each time
   // the bar comes to it, and not at all when it is unchanged since it was
-  // last read.
-  void Refresh();
+  // last read. A flashing picture is drawn again when its half changes;
+  // during a batch, the progress not yet shown is. Returns how many
+  // milliseconds from now it has that to do again (the next swap, the
+  // progress held back), or -1 when nothing but a key can change what it
+  // shows.
+  int Refresh();
 
  private:
   struct Visit {
@@ -86,16 +115,37 @@ class FilePreview : public ListWatcher {
     text::PreviewContent content;
   };
 
+  // A batch that is running, and when its progress was last shown.
+  struct Batch {
+    TimePoint start;
+    std::optional<TimePoint> drawn;
+    text::BatchProgress progress;
+    bool pending = false;
+  };
+
   const text::PreviewContent& PreviewOfFile(const std::string& name);
+  // The side screen at the area's size now.
+  text::TextScreen& SideScreen(int columns, int rows);
+  void DrawShown();
+  // The progress shown when it is due; the milliseconds until it is, or
+  // -1 with nothing held back.
+  int ShowProgress(TimePoint now);
 
   text::SideDisplay& side_;
   ConversionOptions options_;
+  Clock clock_;
   const selector::SelectorState* state_ = nullptr;
   std::optional<Visit> last_visit_;
   std::optional<text::TextScreen> screen_;
   // The last few files shown, newest first.
   std::deque<CachedFile> cache_;
   text::PreviewContent scratch_;
+  text::PreviewContent directory_;
+  // What is shown for the visit, and in which half of its flash.
+  const text::PreviewContent* shown_ = nullptr;
+  text::FlashTiming flash_;
+  bool flash_swapped_ = false;
+  std::optional<Batch> batch_;
 };
 
 }  // namespace morvane::app

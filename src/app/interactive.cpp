@@ -98,7 +98,7 @@ int RunInteractive(const ConversionOptions& options) {
     selector::SelectorState state;
     // The preview beside the list, in terminals wider than the layout.
     FilePreview preview(*terminal, options);
-    terminal->SetIdleHook([&preview] { preview.Refresh(); });
+    terminal->SetIdleHook([&preview] { return preview.Refresh(); });
     RunProgramDriver(console, state, options, &preview);
     terminal->SetIdleHook({});
     terminal->Close();

@@ -47,7 +47,10 @@ void ShowFarewell(text::Console& console) {
 }
 
 std::string_view ListMask(const ConversionOptions& options) {
-  return options.mode == PictureMode::kBitmap ? kListMask : kPictureListMask;
+  if (options.mode == PictureMode::kBitmap) {
+    return options.screens ? kListMaskWithScreens : kListMask;
+  }
+  return options.screens ? kPictureListMaskWithScreens : kPictureListMask;
 }
 
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
@@ -66,17 +69,23 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   bool quit_requested = false;
   while (!quit_requested) {
     selector::FreeDirList(state);
-    selector::ScanDirectory(state, ListMask(options));
+    const std::string_view mask = ListMask(options);
+    selector::ScanDirectory(state, mask);
     if (watcher != nullptr) watcher->ListShown(state);
     const std::size_t chosen_count =
-        selector::RunFileSelector(state, console, ListMask(options), chosen);
+        selector::RunFileSelector(state, console, mask, chosen);
     if (watcher != nullptr) watcher->ListLeft();
     if (chosen_count > 0) {
       ListBatch batch;
+      std::size_t done = 0;
       do {
+        if (watcher != nullptr && chosen_count > 1) {
+          watcher->BatchFile(done, chosen_count, chosen);
+        }
         ConvertChosenFile(console, screen_rows,
                           ChosenFile::InCurrentDirectory(chosen), options,
                           &batch);
+        ++done;
       } while (selector::NextMarkedFile(state, chosen));
     } else {
       quit_requested = ui::AskYesNo(console, kQuitTitle, kQuitQuestion);

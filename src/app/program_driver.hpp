@@ -17,10 +17,14 @@ namespace morvane::app {
 inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
 // The files the list shows besides the directories: bitmaps, or with
-// --colour and --mono every picture the conversions read.
+// --colour and --mono every picture the conversions read; with --screens
+// screen files too.
 inline constexpr std::string_view kListMask = "*.bmp";
 inline constexpr std::string_view kPictureListMask =
     "*.bmp;*.png;*.gif;*.jpg;*.jpeg";
+inline constexpr std::string_view kListMaskWithScreens = "*.bmp;*.scr";
+inline constexpr std::string_view kPictureListMaskWithScreens =
+    "*.bmp;*.png;*.gif;*.jpg;*.jpeg;*.scr";
 
 // The mask of the list that converts with `options`.
 std::string_view ListMask(const ConversionOptions& options);
@@ -44,6 +48,10 @@ class ListWatcher {
   virtual ~ListWatcher() = default;
   virtual void ListShown(const selector::SelectorState& state) = 0;
   virtual void ListLeft() = 0;
+  // Between ListLeft and the next ListShown, before each file of a batch of
+  // more than one: `done` of `total` are finished, `name` comes next.
+  virtual void BatchFile(std::size_t /*done*/, std::size_t /*total*/,
+                         const std::string& /*name*/) {}
 };
 
 // The interactive program on `console`: the selector, the conversions and the

@@ -14,10 +14,11 @@ namespace {
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
 // True when converted; every other outcome has been reported.
-bool ConvertOne(const std::string& path, const SourceRule& rule,
+bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
                 ConversionRun& run, bool quiet, std::ostream& out,
                 std::ostream& err) {
   const ChosenFile file(path);
+  const SourceRule& rule = rule_for(file);
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
   try {
@@ -88,11 +89,19 @@ void StreamReport::Completed() {
 
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err) {
+  return ConvertOnStreams(
+      paths, [&rule](const ChosenFile&) -> const SourceRule& { return rule; },
+      quiet, out, err);
+}
+
+int ConvertOnStreams(std::span<const std::string> paths,
+                     const RuleForSource& rule_for, bool quiet,
+                     std::ostream& out, std::ostream& err) {
   int status = kExitConverted;
   ConversionRun run;
   for (const std::string& path : paths) {
     platform::ThrowIfExitRequested();
-    if (!ConvertOne(path, rule, run, quiet, out, err)) {
+    if (!ConvertOne(path, rule_for, run, quiet, out, err)) {
       status = kExitNotAllConverted;
     }
   }

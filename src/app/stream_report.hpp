@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -55,5 +56,10 @@ class StreamReport final : public ConversionReport {
 // output arrived, kExitNotAllConverted otherwise.
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err);
+// The same with each path's rule chosen by `rule_for`.
+using RuleForSource = std::function<const SourceRule&(const ChosenFile&)>;
+int ConvertOnStreams(std::span<const std::string> paths,
+                     const RuleForSource& rule_for, bool quiet,
+                     std::ostream& out, std::ostream& err);
 
 }  // namespace morvane::app

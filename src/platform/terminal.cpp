@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,7 @@ struct Terminal::State {
   // sequences: it is told before keys are first read after a start or a
   // suspend, whose endwin has told it the other way.
   bool keypad_sent = false;
-  std::function<void()> idle_hook;
+  std::function<int()> idle_hook;
 };
 
 Terminal::Terminal() : state_(std::make_unique<State>()) {
@@ -92,13 +93,19 @@ text::PcKey Terminal::WaitForKey() {
     }
     // A sequence begun waits only for the rest of its key delay; the idle
     // work waits until it is decoded.
+    int idle_wait = -1;
     if (state.input->MillisecondsLeft() < 0 && state.idle_hook) {
-      state.idle_hook();
+      idle_wait = state.idle_hook();
       if (KeyReady()) continue;
     }
-    // Looked at again: the idle work may have read the start of one.
+    // Looked at again: the idle work may have read the start of one. The
+    // wait ends at the first of the key delay and the idle work's time, and
+    // at once for a key.
     const int held = state.input->MillisecondsLeft();
-    if (WaitForInputOrSignal(STDIN_FILENO, held) == WaitResult::kHangUp) {
+    const int wait = held < 0        ? idle_wait
+                     : idle_wait < 0 ? held
+                                     : std::min(held, idle_wait);
+    if (WaitForInputOrSignal(STDIN_FILENO, wait) == WaitResult::kHangUp) {
       // The terminal is gone; nobody is left to press a key.
       throw ExitRequested(SIGHUP);
     }
@@ -129,6 +136,10 @@ text::PreviewGlyphs Terminal::SideGlyphs() {
   return state_->session.Found().side_glyphs;
 }
 
+bool Terminal::SideColours() {
+  return state_->session.Found().colour_form != ColourForm::kNone;
+}
+
 void Terminal::PresentSide(const text::TextScreen& side) {
   // A resize or a suspend that arrives meanwhile is left to WaitForKey,
   // which handles it and then calls the idle hook again to draw afresh.
@@ -136,7 +147,7 @@ void Terminal::PresentSide(const text::TextScreen& side) {
   state_->frame->PresentSide(side);
 }
 
-void Terminal::SetIdleHook(std::function<void()> hook) {
+void Terminal::SetIdleHook(std::function<int()> hook) {
   state_->idle_hook = std::move(hook);
 }
 

@@ -49,11 +49,14 @@ class Terminal : public text::KeySource,
   int SideColumns() override;
   int SideRows() override;
   text::PreviewGlyphs SideGlyphs() override;
+  bool SideColours() override;
   void PresentSide(const text::TextScreen& side) override;
   // Called each time WaitForKey is about to block with no key waiting,
   // after the screen was presented, and again after a resize: work that can
-  // wait until the user pauses. An empty hook removes it.
-  void SetIdleHook(std::function<void()> hook);
+  // wait until the user pauses. It gives the milliseconds after which it
+  // wants to be called again though no key came, or -1 for not before a
+  // key; a key never waits for it. An empty hook removes it.
+  void SetIdleHook(std::function<int()> hook);
 
   // Restores the terminal now; later calls, and the destructor, do nothing.
   void Close();

@@ -58,6 +58,8 @@ inline constexpr TextAttribute kPreviewTextAttribute = 0x07;
 struct PreviewLine {
   std::string text;
   TextAttribute attribute = kPreviewTextAttribute;
+
+  bool operator==(const PreviewLine&) const = default;
 };
 
 // A picture's colours go by squares of this many pixels a side, as a

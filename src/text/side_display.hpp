@@ -17,6 +17,9 @@ class SideDisplay {
   virtual int SideRows() = 0;
   // The characters the terminal can show a picture in.
   virtual PreviewGlyphs SideGlyphs() = 0;
+  // Whether it shows cells' picture colours; without them they show their
+  // attributes alone.
+  virtual bool SideColours() { return false; }
   // Shows `side`, sending only the cells that changed. A screen whose size
   // is not the area's now (the terminal was resized) is not shown.
   virtual void PresentSide(const TextScreen& side) = 0;

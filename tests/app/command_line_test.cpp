@@ -630,6 +630,37 @@ TEST_F(CommandLineTest, ToPngTurnsScreenFilesIntoPictures) {
   EXPECT_NE(quiet.err.find(bad), std::string::npos) << quiet.err;
 }
 
+// With --screens a FILE named NAME.scr, in any case, becomes its picture as
+// with --to-png, and every other FILE a screen as before, in one run; a
+// screen file of another size gets its line and the others go on. Without
+// the option a .scr is a source like any other.
+TEST_F(CommandLineTest, ScreensTurnsScreenFilesIntoPicturesBesideBitmaps) {
+  const std::string bmp = dir_.Write("a.bmp", Bitmap());
+  const std::string scr = dir_.Write("LOGO.SCR", ExpectedScreen());
+  const std::string bad = dir_.Write("short.scr", "x");
+  const Result result = RunInProcess({"--screens", bmp, scr, bad});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, ConvertedLines(bmp, dir_.Join("a.scr")) +
+                            Lines({"File : " + scr, "Saving : " + scr + ".png",
+                                   "Succesfully completed.", "File : " + bad}));
+  EXPECT_EQ(result.err,
+            "morvane: " + bad + ": not a screen file (6144 or 6912 bytes)\n");
+  EXPECT_EQ(ReadFile(dir_.Join("a.scr")), ExpectedScreen());
+  // The very picture --to-png makes.
+  TempDir other;
+  const std::string copy = other.Write("LOGO.SCR", ExpectedScreen());
+  ASSERT_EQ(RunInProcess({"--to-png", copy}).status, 0);
+  EXPECT_EQ(ReadFile(dir_.Join("LOGO.SCR.png")),
+            ReadFile(other.Join("LOGO.SCR.png")));
+
+  const Result without = RunInProcess({scr});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_NE(without.out.find("The source file is not 256x192 monochrome."),
+            std::string::npos)
+      << without.out;
+  EXPECT_NE(UsageText().find("--screens"), std::string::npos);
+}
+
 // A source whose tape file would be itself is refused, as for the .scr.
 TEST_F(CommandLineTest, AFileWhoseTapeIsItselfIsRefused) {
   const std::string tap = dir_.Write("x.tap", Bitmap());

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "support/known_list.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
+#include "text/picture_colours.hpp"
 #include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 
@@ -25,6 +28,8 @@ using testing::CurrentDirectory;
 using testing::MakeBitmap;
 using testing::ScreenOfPicture;
 using testing::TempDir;
+using text::PictureBackground;
+using text::PictureForeground;
 
 constexpr std::string_view kRejection =
     "The source file is not 256x192 monochrome.";
@@ -169,20 +174,131 @@ TEST(FilePreviewTextTest, WhatIsNoReadableFileIsNotRead) {
   EXPECT_EQ(LinesOf(PreviewOfPeek(denied, "a.bmp")), "a.bmp|Access denied|");
 }
 
+// A 6912-byte screen of the asymmetric picture with `attributes`' bytes,
+// behind a +3 disk header when asked.
+std::vector<std::uint8_t> ScreenFile(
+    const std::vector<std::uint8_t>& attributes, bool plus3 = false) {
+  const ScreenImage display = ScreenOfPicture(AsymmetricPicture());
+  std::vector<std::uint8_t> file;
+  if (plus3) {
+    const std::string signature = "PLUS3DOS\x1A";
+    file.assign(signature.begin(), signature.end());
+    file.resize(128, 0);
+  }
+  file.insert(file.end(), display.begin(), display.end());
+  file.insert(file.end(), attributes.begin(), attributes.end());
+  return file;
+}
+
+// Each form of screen file shows its display file, in its attributes'
+// colours unless they are all the plain black on white, with its form and
+// the key to its colours.
+TEST(FilePreviewTextTest, AScreenFileShowsItsPictureInItsColours) {
+  std::vector<std::uint8_t> varied(768, 0x38);
+  for (std::size_t i = 0; i < 768; i += 5) {
+    varied[i] = static_cast<std::uint8_t>(i);
+  }
+  std::vector<std::uint8_t> two(768, 0x4A);
+  two[0] = 0x8A;
+  const struct {
+    std::string what;
+    std::vector<std::uint8_t> file;
+    std::string form;
+    std::string short_form;
+    bool coloured;
+    std::string key;
+  } kCases[] = {
+      {"6144", ScreenFile({}), "6144 bytes, no attributes", "6144 bytes", false,
+       ""},
+      {"plain", ScreenFile(std::vector<std::uint8_t>(768, 0x38)), "6912 bytes",
+       "6912 bytes", false, "INK 0 PAPER 7 BRIGHT 0"},
+      {"two", ScreenFile(two), "6912 bytes, 1 cell flashes", "6912 bytes", true,
+       "INK 2 PAPER 1 BRIGHT 1, INK 2 PAPER 1 BRIGHT 0 FLASH 1"},
+      {"varied", ScreenFile(varied, true),
+       "7040 bytes, +3 disk header, 78 cells flash", "7040 bytes", true,
+       "155 attributes"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const text::PreviewContent content =
+        PreviewOfScreenFile(c.file.size(), c.file);
+    ASSERT_TRUE(content.has_picture);
+    EXPECT_EQ(content.picture,
+              PictureOfScreen(ScreenOfPicture(AsymmetricPicture())));
+    EXPECT_EQ(content.form, c.form);
+    EXPECT_EQ(content.short_form, c.short_form);
+    EXPECT_EQ(content.key, c.key);
+    if (c.coloured) {
+      EXPECT_EQ(content.colours,
+                std::vector<std::uint8_t>(c.file.end() - 768, c.file.end()));
+    } else {
+      EXPECT_TRUE(content.colours.empty());
+    }
+  }
+}
+
+TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t length;
+    std::string lines;
+  } kCases[] = {
+      {std::vector<std::uint8_t>(100, 0), 100,
+       "Not a screen file (6144 or 6912 bytes).|It has 100 bytes.|"},
+      // The +3 size without its header.
+      {std::vector<std::uint8_t>(7040, 0), 7040,
+       "Not a screen file (6144 or 6912 bytes).|It has 7040 bytes.|"},
+      // Too long to be read at all.
+      {{},
+       10737418240ULL,
+       "Not a screen file (6144 or 6912 bytes).|It has 10737418240 bytes.|"},
+  };
+  for (const auto& c : kCases) {
+    const text::PreviewContent content = PreviewOfScreenFile(c.length, c.bytes);
+    EXPECT_FALSE(content.has_picture);
+    EXPECT_EQ(LinesOf(content), c.lines);
+    EXPECT_EQ(content.lines.at(0).attribute, text::kRejectionAttribute);
+  }
+}
+
+// --attributes with a colour shows the bitmap in it, with its key; the
+// plain attributes, asked for or not, keep the preview as it was.
+TEST(FilePreviewTextTest, ABitmapWithAttributesShowsTheirColours) {
+  const std::vector<std::uint8_t> bitmap = MakeBitmap(AsymmetricPicture());
+  ConversionOptions options;
+  const text::PreviewContent plain =
+      PreviewOfSource(bitmap.size(), bitmap, options);
+  options.attributes = 0x38;
+  EXPECT_EQ(PreviewOfSource(bitmap.size(), bitmap, options), plain);
+  EXPECT_TRUE(plain.colours.empty());
+  EXPECT_TRUE(plain.key.empty());
+  options.attributes = 0xCA;
+  const text::PreviewContent coloured =
+      PreviewOfSource(bitmap.size(), bitmap, options);
+  EXPECT_EQ(coloured.colours, std::vector<std::uint8_t>(768, 0xCA));
+  EXPECT_EQ(coloured.key, "INK 2 PAPER 1 BRIGHT 1 FLASH 1");
+  EXPECT_EQ(coloured.picture, plain.picture);
+  EXPECT_EQ(coloured.form, plain.form);
+}
+
 // A side area of a given size that keeps what it was shown.
 class FakeSide : public text::SideDisplay {
  public:
   int columns = 64;
   int rows = 25;
   text::PreviewGlyphs glyphs = text::PreviewGlyphs::kBraille;
+  bool colours = false;
   int presents = 0;
   std::vector<std::string> rows_shown;
+  std::optional<text::TextScreen> last;
 
   int SideColumns() override { return columns; }
   int SideRows() override { return rows; }
   text::PreviewGlyphs SideGlyphs() override { return glyphs; }
+  bool SideColours() override { return colours; }
   void PresentSide(const text::TextScreen& side) override {
     ++presents;
+    last.emplace(side);
     rows_shown.clear();
     for (int row = 1; row <= side.Rows(); ++row) {
       rows_shown.push_back(side.RowText(row));
@@ -221,6 +337,177 @@ class FilePreviewTest : public ::testing::Test {
   FilePreview preview_;
   selector::SelectorState state_;
 };
+
+// With --screens: the list's screen files, a fake clock for their FLASH,
+// and a side area that shows colours.
+class ScreensPreviewTest : public ::testing::Test {
+ protected:
+  ScreensPreviewTest()
+      : here_(dir_.path()),
+        preview_(side_, Screens(), [this] { return now_; }) {
+    std::vector<std::uint8_t> flashing(768, 0x0A);
+    flashing[100] = 0x8A;
+    dir_.Write("flash.SCR", AsText(ScreenFile(flashing)));
+    dir_.Write("still.scr",
+               AsText(ScreenFile(std::vector<std::uint8_t>(768, 0x0A))));
+    dir_.Write("odd.scr", std::string(7000, 'x'));
+    dir_.Write("a.bmp", AsText(MakeBitmap(AsymmetricPicture())));
+    dir_.MakeDir("sub");
+    dir_.Write("sub/one.bmp", "");
+    dir_.Write("sub/two.Scr", "");
+    dir_.Write("sub/three.txt", "");
+    state_.list = selector::KnownList({Directory(".."), Directory("sub"),
+                                       File("a.bmp"), File("flash.SCR"),
+                                       File("odd.scr"), File("still.scr")});
+    side_.colours = true;
+    preview_.ListShown(state_);
+  }
+  static ConversionOptions Screens() {
+    ConversionOptions options;
+    options.screens = true;
+    return options;
+  }
+  // The colours of a braille cell of the flashing attribute cell: cell 100
+  // is column 4, row 3 of attribute cells, the braille cells 9-10 of row 4
+  // at 1:2 (64 x 25).
+  text::PictureColours FlashingCellColours() const {
+    return side_.last->At(9, 4).picture;
+  }
+
+  TempDir dir_;
+  CurrentDirectory here_;
+  FakeSide side_;
+  FilePreview::TimePoint now_ =
+      FilePreview::TimePoint{} + std::chrono::hours(1);
+  FilePreview preview_;
+  selector::SelectorState state_;
+};
+
+TEST_F(ScreensPreviewTest, ScreenFilesOfAnyCaseAreListedCountedAndShown) {
+  state_.cursor_index = 2;
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.Row(1).substr(0, 19), "2 .bmp and .scr fil");
+  state_.cursor_index = 6;
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.Row(25).substr(0, 39),
+            "1:2  6912 bytes  INK 2 PAPER 1 BRIGHT 0");
+  EXPECT_EQ(PictureForeground(side_.last->At(1, 1).picture), 2);
+  EXPECT_EQ(PictureBackground(side_.last->At(1, 1).picture), 1);
+  state_.cursor_index = 5;
+  preview_.Refresh();
+  EXPECT_EQ(side_.Row(1).substr(0, 39),
+            "Not a screen file (6144 or 6912 bytes).");
+  EXPECT_EQ(side_.Row(2).substr(0, 18), "It has 7000 bytes.");
+  // A bitmap is still a bitmap.
+  state_.cursor_index = 3;
+  preview_.Refresh();
+  EXPECT_EQ(side_.Row(25).substr(0, 18), "1:2  Windows bitma");
+}
+
+// A flashing cell shown swaps its ink and paper every 320 ms, drawn again
+// once for each swap and not in between; the waits asked for end at the
+// swaps. Nothing flashing, or no colours shown, asks for no time at all.
+TEST_F(ScreensPreviewTest,
+       AFlashingScreenSwapsEvery320MillisecondsAndOnlyThen) {
+  using std::chrono::milliseconds;
+  state_.cursor_index = 4;
+  EXPECT_EQ(preview_.Refresh(), 320);
+  ASSERT_EQ(side_.presents, 1);
+  const text::PictureColours first = FlashingCellColours();
+  EXPECT_EQ(PictureForeground(first), 2);
+  EXPECT_EQ(PictureBackground(first), 1);
+  EXPECT_EQ(side_.Row(25).substr(0, 31), "1:2  6912 bytes, 1 cell flashes");
+
+  now_ += milliseconds(100);
+  EXPECT_EQ(preview_.Refresh(), 220);
+  EXPECT_EQ(side_.presents, 1);
+  now_ += milliseconds(220);
+  EXPECT_EQ(preview_.Refresh(), 320);
+  ASSERT_EQ(side_.presents, 2);
+  EXPECT_EQ(PictureForeground(FlashingCellColours()), 1);
+  EXPECT_EQ(PictureBackground(FlashingCellColours()), 2);
+  // The cells that do not flash keep their colours.
+  EXPECT_EQ(side_.last->At(1, 1).picture, first);
+  now_ += milliseconds(330);
+  EXPECT_EQ(preview_.Refresh(), 310);
+  EXPECT_EQ(side_.presents, 3);
+  EXPECT_EQ(FlashingCellColours(), first);
+
+  // Another picture that does not flash: drawn once, no time asked for.
+  state_.cursor_index = 6;
+  EXPECT_EQ(preview_.Refresh(), -1);
+  now_ += milliseconds(1000);
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.presents, 4);
+
+  // Back to the flashing one: its first half first.
+  state_.cursor_index = 4;
+  EXPECT_EQ(preview_.Refresh(), 320);
+  EXPECT_EQ(FlashingCellColours(), first);
+  // While the list is not shown nothing flashes.
+  preview_.ListLeft();
+  now_ += milliseconds(400);
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.presents, 5);
+
+  // A terminal that shows no colours shows no flashing either.
+  side_.colours = false;
+  preview_.ListShown(state_);
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(FlashingCellColours(), text::kNoPictureColours);
+}
+
+// A batch of files shows its progress instead of the preview, at most every
+// 100 ms, and what was held back when the program next waits; the list's
+// preview comes back with the list.
+TEST_F(ScreensPreviewTest, ABatchShowsItsProgressAtMostEvery100Milliseconds) {
+  using std::chrono::milliseconds;
+  state_.cursor_index = 3;
+  preview_.Refresh();
+  ASSERT_EQ(side_.presents, 1);
+  preview_.ListLeft();
+  const auto trimmed = [&](int row) {
+    std::string text = side_.Row(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  preview_.BatchFile(0, 4, "a.bmp");
+  ASSERT_EQ(side_.presents, 2);
+  EXPECT_EQ(trimmed(1), "0 of 4 files done");
+  EXPECT_EQ(trimmed(3), "File : a.bmp");
+  now_ += milliseconds(30);
+  preview_.BatchFile(1, 4, "flash.SCR");
+  EXPECT_EQ(side_.presents, 2);
+  // Waiting for a key (a rejection's): the rest of the 100 ms, then shown.
+  EXPECT_EQ(preview_.Refresh(), 70);
+  EXPECT_EQ(side_.presents, 2);
+  now_ += milliseconds(70);
+  EXPECT_EQ(preview_.Refresh(), -1);
+  ASSERT_EQ(side_.presents, 3);
+  EXPECT_EQ(trimmed(1), "1 of 4 files done");
+  EXPECT_EQ(trimmed(3), "File : flash.SCR");
+  EXPECT_EQ(trimmed(4), "Time so far 0:00, about 0:00 left");
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.presents, 3);
+  now_ += milliseconds(2900);
+  preview_.BatchFile(2, 4, "odd.scr");
+  ASSERT_EQ(side_.presents, 4);
+  EXPECT_EQ(trimmed(4), "Time so far 0:03, about 0:03 left");
+
+  // The list again: its preview.
+  preview_.ListShown(state_);
+  preview_.Refresh();
+  ASSERT_EQ(side_.presents, 5);
+  EXPECT_EQ(side_.Row(25).substr(0, 18), "1:2  Windows bitma");
+
+  // Where the area is too small for the preview, the window alone tells.
+  preview_.ListLeft();
+  side_.columns = 31;
+  preview_.BatchFile(0, 2, "a.bmp");
+  now_ += milliseconds(500);
+  preview_.BatchFile(1, 2, "b.bmp");
+  EXPECT_EQ(preview_.Refresh(), -1);
+  EXPECT_EQ(side_.presents, 5);
+}
 
 TEST_F(FilePreviewTest, FollowsTheBarAndDrawsEachEntryOnce) {
   preview_.ListShown(state_);

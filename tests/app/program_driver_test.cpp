@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/png_conversion.hpp"
 #include "selector/dir_list.hpp"
 #include "support/sample_bitmap.hpp"
 #include "support/scripted_keys.hpp"
@@ -295,6 +297,84 @@ TEST_F(ProgramDriverTest, RemovedSourceEndsWithAFatalError) {
     EXPECT_NE(error.path().find("A.BMP"), std::string::npos) << error.path();
   }
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{});
+}
+
+// Told of each file of a batch before it is converted.
+class BatchWatcher : public ListWatcher {
+ public:
+  void ListShown(const selector::SelectorState&) override { calls += "shown|"; }
+  void ListLeft() override { calls += "left|"; }
+  void BatchFile(std::size_t done, std::size_t total,
+                 const std::string& name) override {
+    calls +=
+        std::to_string(done) + "/" + std::to_string(total) + " " + name + "|";
+  }
+  std::string calls;
+};
+
+// With --screens the list shows the screen files of any case beside the
+// bitmaps and converts each marked one into its picture, as --to-png does,
+// in the same batch as the bitmaps; one of another size is rejected with
+// the reason and a pause, and the batch goes on. The watcher hears of each
+// file of the batch before it is converted, and of a lone file nothing.
+TEST_F(ProgramDriverTest, ScreensListsAndConvertsScreenFilesToo) {
+  const std::string a = MakeSampleBitmap(1);
+  std::string screen = ExpectedScreenFile(a);
+  screen.resize(6912, '\x4A');
+  dir_.Write("A.BMP", a);
+  dir_.Write("B.SCR", screen);
+  dir_.Write("C.scr", std::string(100, 'c'));
+  dir_.Write("notes.txt", "x");
+  Driver driver;
+  ConversionOptions options;
+  options.screens = true;
+  BatchWatcher watcher;
+  // "+" marks the three, Enter on the last chooses them; Down ends C.scr's
+  // pause. Then B.SCR alone, below the new A.scr.
+  driver.keys.Add({ui::kKeyPlus, ui::kKeyEnd, ui::kKeyEnter, ui::kKeyDown,
+                   ui::kKeyHome, ui::kKeyDown, ui::kKeyDown, ui::kKeyDown,
+                   ui::kKeyEnter, ui::kKeyEsc, ui::kKeyRight, ui::kKeyEnter});
+  RunProgramDriver(driver.console, driver.state, options, &watcher);
+  EXPECT_EQ(driver.keys.Remaining(), 0u);
+
+  // Wait 0: the list of the three files, after "..".
+  EXPECT_EQ(Cells(driver.keys.RowAt(0, 2), 25, 9), "Items : 4");
+  EXPECT_EQ(Cells(driver.keys.RowAt(0, 5), 3, 5), "A.BMP");
+  EXPECT_EQ(Cells(driver.keys.RowAt(0, 6), 3, 5), "B.SCR");
+  EXPECT_EQ(Cells(driver.keys.RowAt(0, 7), 3, 5), "C.scr");
+  // Wait 3: C.scr's pause.
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 21), 1, 12), "File : C.scr");
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 22), 1, 39),
+            "Not a screen file (6144 or 6912 bytes).");
+  EXPECT_EQ(driver.keys.AttrAt(3, 1, 22), 0x0C);
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 23), 1, 14), "Press any key.");
+  // Wait 4: the fresh list has A.BMP's new screen too, not the picture.
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 2), 25, 9), "Items : 5");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 6), 3, 5), "A.scr");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 7), 3, 5), "B.SCR");
+  EXPECT_EQ(Cells(driver.keys.RowAt(4, 8), 3, 5), "C.scr");
+  // Wait 9: after B.SCR alone, its lines.
+  EXPECT_EQ(Cells(driver.keys.RowAt(9, 21), 1, 12), "File : B.SCR");
+  EXPECT_EQ(Cells(driver.keys.RowAt(9, 22), 1, 22), "Saving : B.SCR.png    ");
+  EXPECT_EQ(Cells(driver.keys.RowAt(9, 23), 1, 22), "Succesfully completed.");
+
+  EXPECT_EQ(dir_.Names(),
+            (std::vector<std::string>{"A.BMP", "A.scr", "B.SCR", "B.SCR.png",
+                                      "C.scr", "notes.txt"}));
+  EXPECT_EQ(testing::ReadFile(dir_.Join("A.scr")), ExpectedScreenFile(a));
+  // The picture --to-png makes of the same screen.
+  testing::TempDir other;
+  other.Write("B.SCR", screen);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunToPng(std::vector<std::string>{other.Join("B.SCR")}, out, err),
+            0)
+      << err.str();
+  EXPECT_EQ(testing::ReadFile(dir_.Join("B.SCR.png")),
+            testing::ReadFile(other.Join("B.SCR.png")));
+
+  EXPECT_EQ(watcher.calls,
+            "shown|left|0/3 A.BMP|1/3 B.SCR|2/3 C.scr|shown|left|shown|left|");
+  ExpectFarewell(driver.console);
 }
 
 }  // namespace
