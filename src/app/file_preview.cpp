@@ -304,10 +304,25 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
 }
 
 void FilePreview::DrawShown() {
-  text::DrawPreview(*screen_, *shown_,
-                    text::PictureLook{last_visit_->glyphs, side_.SideColours(),
-                                      flash_swapped_});
+  swapped_screen_.reset();
+  text::DrawPreview(
+      *screen_, *shown_,
+      text::PictureLook{last_visit_->glyphs, side_.SideColours(), false});
   side_.PresentSide(*screen_);
+}
+
+void FilePreview::ShowFlashHalf() {
+  const text::TextScreen* screen = &*screen_;
+  if (flash_swapped_) {
+    if (!swapped_screen_) {
+      swapped_screen_.emplace(screen_->Columns(), screen_->Rows());
+      text::DrawPreview(
+          *swapped_screen_, *shown_,
+          text::PictureLook{last_visit_->glyphs, side_.SideColours(), true});
+    }
+    screen = &*swapped_screen_;
+  }
+  side_.PresentSide(*screen);
 }
 
 int FilePreview::Refresh() {
@@ -341,7 +356,7 @@ int FilePreview::Refresh() {
     if (!flash_.Running()) return -1;
     if (const bool swapped = flash_.Swapped(now); swapped != flash_swapped_) {
       flash_swapped_ = swapped;
-      DrawShown();
+      ShowFlashHalf();
     }
     return flash_.MillisecondsToNextSwap(now);
   }

@@ -126,7 +126,11 @@ class FilePreview : public ListWatcher {
   const text::PreviewContent& PreviewOfFile(const std::string& name);
   // The side screen at the area's size now.
   text::TextScreen& SideScreen(int columns, int rows);
+  // Draws what the visit shows, a flashing picture in its first half.
   void DrawShown();
+  // Shows the half of its flash the picture is in; each half is drawn once
+  // for a visit.
+  void ShowFlashHalf();
   // The progress shown when it is due; the milliseconds until it is, or
   // -1 with nothing held back.
   int ShowProgress(TimePoint now);
@@ -137,6 +141,9 @@ class FilePreview : public ListWatcher {
   const selector::SelectorState* state_ = nullptr;
   std::optional<Visit> last_visit_;
   std::optional<text::TextScreen> screen_;
+  // The same visit in the second half of its flash, drawn when it first
+  // comes, so that each swap after only shows one or the other.
+  std::optional<text::TextScreen> swapped_screen_;
   // The last few files shown, newest first.
   std::deque<CachedFile> cache_;
   text::PreviewContent scratch_;

@@ -1,6 +1,12 @@
 #include "platform/curses_screen.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "text/utf8.hpp"
 
 // The one file that includes curses. It comes last, and without its
 // function-like macros (erase, move, clear), which would break other
@@ -25,7 +31,55 @@ attr_t AttributesOf(const CellLook& look) {
   if (look.bold) attributes |= A_BOLD;
   if (look.reverse) attributes |= A_REVERSE;
   if (look.blink) attributes |= A_BLINK;
+  if (look.invisible) attributes |= A_INVIS;
   return attributes;
+}
+
+// A string capability with its parameters, or nothing without it.
+std::string Parameterised(const char* name, int first, int second = 0) {
+  const char* capability = StringCapabilityOrNull(name);
+  if (capability == nullptr) return {};
+  const char* text = tiparm(capability, first, second);
+  return text != nullptr ? text : "";
+}
+
+std::string Plain(const char* name) {
+  const char* capability = StringCapabilityOrNull(name);
+  return capability != nullptr ? capability : "";
+}
+
+void AppendNumber(std::string& out, unsigned number) {
+  char digits[4];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0) out += digits[--count];
+}
+
+// The parameters of a 24-bit foreground (38) or background (48), in the
+// form every terminal that takes such colours reads.
+void AppendDirectColour(std::string& out, unsigned which, text::Rgb24 colour) {
+  AppendNumber(out, which);
+  out += ";2;";
+  AppendNumber(out, colour.r);
+  out += ';';
+  AppendNumber(out, colour.g);
+  out += ';';
+  AppendNumber(out, colour.b);
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      // The terminal is gone; the session finds out when it reads.
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 }  // namespace
@@ -156,7 +210,90 @@ void CursesScreen::PutText(int row, int column, std::string_view text) {
   mvaddnstr(row, column, text.data(), static_cast<int>(text.size()));
 }
 
+void CursesScreen::PutDirectColour(int row, int column,
+                                   const wchar_t* characters,
+                                   text::Rgb24 foreground,
+                                   text::Rgb24 background) {
+  DirectCell& cell = direct_cells_.emplace_back();
+  cell.row = row;
+  cell.column = column;
+  std::size_t count = 0;
+  while (count < kCellCharacters && characters[count] != L'\0') {
+    cell.characters[count] = characters[count];
+    ++count;
+  }
+  cell.characters[count] = L'\0';
+  cell.foreground = foreground;
+  cell.background = background;
+}
+
+void CursesScreen::SendDirectCells() {
+  if (direct_cells_.empty()) return;
+  // By row, then column, as they are mostly put; of a cell put twice the
+  // last.
+  const auto before = [](const DirectCell& a, const DirectCell& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  };
+  if (!std::is_sorted(direct_cells_.begin(), direct_cells_.end(), before)) {
+    std::stable_sort(direct_cells_.begin(), direct_cells_.end(), before);
+  }
+  std::string out;
+  out.reserve(direct_cells_.size() * 24);
+  int row = -1;
+  int column = -1;
+  std::optional<text::Rgb24> foreground;
+  std::optional<text::Rgb24> background;
+  for (std::size_t i = 0; i < direct_cells_.size(); ++i) {
+    const DirectCell& cell = direct_cells_[i];
+    if (i + 1 < direct_cells_.size() && direct_cells_[i + 1].row == cell.row &&
+        direct_cells_[i + 1].column == cell.column) {
+      continue;
+    }
+    if (cell.row != row || cell.column != column) {
+      out += Parameterised("cup", cell.row, cell.column);
+      row = cell.row;
+      column = cell.column;
+    }
+    // Only the colours that change are sent, in one SGR.
+    const bool new_foreground = foreground != cell.foreground;
+    const bool new_background = background != cell.background;
+    if (new_foreground || new_background) {
+      out += "\x1B[";
+      if (new_foreground) AppendDirectColour(out, 38, cell.foreground);
+      if (new_foreground && new_background) out += ';';
+      if (new_background) AppendDirectColour(out, 48, cell.background);
+      out += 'm';
+      foreground = cell.foreground;
+      background = cell.background;
+    }
+    for (const wchar_t* character = cell.characters; *character != L'\0';
+         ++character) {
+      text::AppendUtf8(out, static_cast<char32_t>(*character));
+    }
+    ++column;
+  }
+  direct_cells_.clear();
+  // ncurses ends each update in its normal attributes and colours with the
+  // cursor where it put it, and takes the terminal to be so: left so again.
+  out += Plain("sgr0");
+  out += Plain("op");
+  short pair_foreground = -1;
+  short pair_background = -1;
+  if (has_colors() &&
+      pair_content(0, &pair_foreground, &pair_background) == OK) {
+    if (pair_foreground >= 0) out += Parameterised("setaf", pair_foreground);
+    if (pair_background >= 0) out += Parameterised("setab", pair_background);
+  }
+  int cursor_row = 0;
+  int cursor_column = 0;
+  getyx(curscr, cursor_row, cursor_column);
+  out += Parameterised("cup", cursor_row, cursor_column);
+  WriteAll(out);
+}
+
 void CursesScreen::Erase() {
+  // Whatever was to be sent beside ncurses's cells is erased with them.
+  direct_cells_.clear();
   attrset(A_NORMAL);
   erase();
 }
@@ -166,8 +303,16 @@ void CursesScreen::MoveCursor(int row, int column) { move(row, column); }
 void CursesScreen::ShowCursor(bool visible) { curs_set(visible ? 1 : 0); }
 
 void CursesScreen::Update() {
+  // With cells to send beside ncurses its update runs to the end; it
+  // otherwise breaks off when a key is waiting, with the cursor left where
+  // the cells sent after it would not put it back.
+  const bool direct = !direct_cells_.empty();
+  if (direct) typeahead(-1);
   wnoutrefresh(stdscr);
   doupdate();
+  if (!direct) return;
+  typeahead(STDIN_FILENO);
+  SendDirectCells();
 }
 
 void CursesScreen::Beep() { beep(); }

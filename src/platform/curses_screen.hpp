@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "platform/terminal_keys.hpp"
+#include "text/picture_colours.hpp"
 
 namespace morvane::platform {
+
+// At most this many characters fit in one cell's PutCharacters, the 0 not
+// counted.
+inline constexpr int kCellCharacters = 5;
 
 // How a cell is shown, in the terminal's terms: a colour pair (0: the
 // terminal's own colours) and the attributes beside it.
@@ -18,7 +23,17 @@ struct CellLook {
   bool bold = false;
   bool reverse = false;
   bool blink = false;
+  bool invisible = false;
 };
+
+// What ncurses's own screen holds where a cell is sent in 24-bit colours
+// beside it (PutDirectColour): a character that is no blank, so that
+// ncurses never clears the line over it, in an attribute no other cell
+// has, so that ncurses never writes it to move the cursor across; and
+// always the same, so that ncurses sends nothing when only the cell's
+// picture changes.
+inline constexpr wchar_t kDirectColourPlaceholder[] = L"\u00A0";
+inline constexpr CellLook kDirectColourPlaceholderLook = {.invisible = true};
 
 // One cell of a run of narrow characters drawn at once.
 struct RunCell {
@@ -54,6 +69,13 @@ class TerminalScreen {
   virtual void PutRun(int row, int column, std::span<const RunCell> cells) = 0;
   // Plain text in the terminal's own colours.
   virtual void PutText(int row, int column, std::string_view text) = 0;
+  // A cell of a narrow character in 24-bit colours, which ncurses has no way
+  // to send: written by the next Update after ncurses's own output, which
+  // leaves the terminal as ncurses expects it. The cell holds the
+  // placeholder in ncurses's screen.
+  virtual void PutDirectColour(int row, int column, const wchar_t* characters,
+                               text::Rgb24 foreground,
+                               text::Rgb24 background) = 0;
   virtual void Erase() = 0;
   virtual void MoveCursor(int row, int column) = 0;
   virtual void ShowCursor(bool visible) = 0;
@@ -115,6 +137,8 @@ class CursesScreen : public TerminalScreen {
                 const CellLook& look) override;
   void PutRun(int row, int column, std::span<const RunCell> cells) override;
   void PutText(int row, int column, std::string_view text) override;
+  void PutDirectColour(int row, int column, const wchar_t* characters,
+                       text::Rgb24 foreground, text::Rgb24 background) override;
   void Erase() override;
   void MoveCursor(int row, int column) override;
   void ShowCursor(bool visible) override;
@@ -123,12 +147,20 @@ class CursesScreen : public TerminalScreen {
 
  private:
   struct Handle;
+  struct DirectCell {
+    int row;
+    int column;
+    wchar_t characters[kCellCharacters + 1];
+    text::Rgb24 foreground;
+    text::Rgb24 background;
+  };
   explicit CursesScreen(std::unique_ptr<Handle> handle);
-  std::unique_ptr<Handle> handle_;
-};
+  // Sends the 24-bit cells put since the last update, after ncurses's.
+  void SendDirectCells();
 
-// At most this many characters fit in one cell's PutCharacters, the 0 not
-// counted.
-inline constexpr int kCellCharacters = 5;
+  std::unique_ptr<Handle> handle_;
+  // In the order they were put; a cell put twice is sent as put last.
+  std::vector<DirectCell> direct_cells_;
+};
 
 }  // namespace morvane::platform

@@ -85,13 +85,54 @@ std::string ClearWithoutAlternateScreen(const CursesScreen& screen) {
 }
 
 short PcPalette::PairFor(short foreground, short background) {
-  const int index = foreground * 8 + background;
-  if (pairs_[index] == 0) {
+  short* pair = nullptr;
+  if (foreground < 16 && background < 8) {
+    pair = &pairs_[foreground * 8 + background];
+  } else {
+    pair = &other_pairs_[{foreground, background}];
+  }
+  if (*pair == 0) {
     if (next_pair_ >= screen_.ColourPairs()) return 0;
     screen_.DefinePair(next_pair_, foreground, background);
-    pairs_[index] = next_pair_++;
+    *pair = next_pair_++;
   }
-  return pairs_[index];
+  return *pair;
+}
+
+short PcPalette::PairWithBackground(short background) {
+  if (background < 8) {
+    for (short foreground = 0; foreground < 16; ++foreground) {
+      if (const short pair = pairs_[foreground * 8 + background]; pair != 0) {
+        return pair;
+      }
+    }
+  }
+  for (const auto& [colours, pair] : other_pairs_) {
+    if (colours.second == background && pair != 0) return pair;
+  }
+  return PairFor(background == 7 ? 0 : 7, background);
+}
+
+PcPalette::PictureLook PcPalette::LookOfPicture(text::PictureColours colours,
+                                                ColourForm form) {
+  const int foreground = text::PictureForeground(colours);
+  const int background = text::PictureBackground(colours);
+  int (*colour_in)(int) = text::PictureColourIn8;
+  if (form == ColourForm::k256) {
+    colour_in = text::PictureColourIn256;
+  } else if (form == ColourForm::kSixteen) {
+    colour_in = text::PictureColourIn16;
+  }
+  const auto ink = static_cast<short>(colour_in(foreground));
+  const auto paper = static_cast<short>(colour_in(background));
+  PictureLook picture;
+  if (ink == paper) {
+    picture.blank = true;
+    picture.look.pair = PairWithBackground(paper);
+  } else {
+    picture.look.pair = PairFor(ink, paper);
+  }
+  return picture;
 }
 
 // Without colours (a monochrome terminal, or NO_COLOR set) a cell whose

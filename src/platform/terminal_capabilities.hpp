@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/curses_screen.hpp"
+#include "text/picture_colours.hpp"
 #include "text/preview_pane.hpp"
 #include "text/text_screen.hpp"
 
@@ -54,20 +57,35 @@ std::string ResetSequence(const CursesScreen& screen);
 // has one, or no clear.
 std::string ClearWithoutAlternateScreen(const CursesScreen& screen);
 
-// How PC text attributes are shown on the terminal, with one colour pair
-// per foreground and background, defined on `screen` when first needed.
+// How PC text attributes are shown on the terminal, and a picture's colours
+// in the 256, 16 and 8-colour forms, with one colour pair per foreground and
+// background, defined on `screen` when first needed.
 class PcPalette {
  public:
   PcPalette(TerminalScreen& screen, int pc_colours)
       : screen_(screen), pc_colours_(pc_colours) {}
   CellLook LookOf(text::TextAttribute attribute);
+  // `colours` (not kNoPictureColours) in `form`, one of those three: the
+  // nearest of the 256, or the ANSI colours with the bright half, or
+  // without it. A cell whose two colours are one in the form shows that
+  // colour alone, and is drawn blank in a pair of that background that is
+  // there already where one is: a terminal of eight colours has 64 pairs,
+  // one of them fixed, and the picture with the list would need them all.
+  struct PictureLook {
+    CellLook look;
+    bool blank = false;
+  };
+  PictureLook LookOfPicture(text::PictureColours colours, ColourForm form);
 
  private:
   short PairFor(short foreground, short background);
+  short PairWithBackground(short background);
 
   TerminalScreen& screen_;
   int pc_colours_;
+  // The PC's pairs, of 16 foregrounds and 8 backgrounds, and the others.
   short pairs_[16 * 8] = {};
+  std::map<std::pair<short, short>, short> other_pairs_;
   short next_pair_ = 1;
 };
 

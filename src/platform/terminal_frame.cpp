@@ -46,13 +46,18 @@ FrameOutput::FrameOutput(TerminalScreen& screen,
                          const Capabilities& capabilities, int layout_rows)
     : screen_(screen),
       palette_(screen, capabilities.pc_colours),
+      picture_form_(capabilities.colour_form),
       utf8_(capabilities.utf8),
       layout_rows_(layout_rows),
       frame_(static_cast<std::size_t>(kLayoutColumns) * layout_rows,
              text::Cell{}) {}
 
 void FrameOutput::DrawCell(int column, int row, const text::Cell& cell) {
-  const CellLook look = palette_.LookOf(cell.attribute);
+  DrawCellWithLook(column, row, cell, palette_.LookOf(cell.attribute));
+}
+
+void FrameOutput::DrawCellWithLook(int column, int row, const text::Cell& cell,
+                                   const CellLook& look) {
   const GlyphCharacters glyph(cell.glyph);
   const int y = row - 1;
   const int x = column - 1;
@@ -214,14 +219,47 @@ int FrameOutput::SideRows() const {
   return SideColumns() > 0 ? screen_.Rows() : 0;
 }
 
+bool FrameOutput::SentDirect(const text::Cell& cell) const {
+  return picture_form_ == ColourForm::kDirect && utf8_ &&
+         cell.picture != text::kNoPictureColours && !cell.wide_tail;
+}
+
 // Draws the side area's cell at column, row of the area; a wide
-// character's tail is drawn from its first cell.
-void FrameOutput::DrawSideCell(int column, int row) {
+// character's tail is drawn from its first cell. A cell with picture
+// colours has them where the terminal takes colours, and otherwise its
+// attribute's.
+void FrameOutput::DrawSideCell(int column, int row, bool placeholder_shown) {
   const std::size_t index =
       static_cast<std::size_t>(row - 1) * side_columns_ + column - 1;
   const bool tail = side_frame_[index].wide_tail && column > 1;
-  DrawCell(text::kSideAreaFirstColumn - 1 + column - (tail ? 1 : 0), row,
-           side_frame_[index - (tail ? 1 : 0)]);
+  const text::Cell& cell = side_frame_[index - (tail ? 1 : 0)];
+  const int x = text::kSideAreaFirstColumn - 1 + column - (tail ? 1 : 0);
+  if (cell.picture == text::kNoPictureColours ||
+      picture_form_ == ColourForm::kNone) {
+    DrawCell(x, row, cell);
+    return;
+  }
+  if (!SentDirect(cell)) {
+    const PcPalette::PictureLook picture =
+        palette_.LookOfPicture(cell.picture, picture_form_);
+    if (picture.blank) {
+      text::Cell blank = cell;
+      blank.glyph = " ";
+      DrawCellWithLook(x, row, blank, picture.look);
+    } else {
+      DrawCellWithLook(x, row, cell, picture.look);
+    }
+    return;
+  }
+  if (!placeholder_shown) {
+    screen_.PutCharacters(row - 1, x - 1, kDirectColourPlaceholder,
+                          kDirectColourPlaceholderLook);
+  }
+  const GlyphCharacters glyph(cell.glyph);
+  screen_.PutDirectColour(
+      row - 1, x - 1, glyph.characters,
+      text::PictureColourRgb(text::PictureForeground(cell.picture)),
+      text::PictureColourRgb(text::PictureBackground(cell.picture)));
 }
 
 // After the screen was cleared: the side area is shown again when the
@@ -344,14 +382,29 @@ void FrameOutput::PresentSide(const text::TextScreen& side) {
   }
   bool drawn = false;
   for (int row = 1; row <= side_rows_; ++row) {
+    // Where ncurses draws the placeholder of a 24-bit cell it may write it
+    // over the placeholders beside it on the row to move the cursor: every
+    // 24-bit cell of that row is sent again.
+    bool placeholder_drawn = false;
     for (int column = 1; column <= side_columns_; ++column) {
       const std::size_t index =
           static_cast<std::size_t>(row - 1) * side_columns_ + column - 1;
       if (const text::Cell& cell = side.At(column, row);
           !(side_frame_[index] == cell)) {
+        const bool was_direct = SentDirect(side_frame_[index]);
+        placeholder_drawn =
+            placeholder_drawn || (SentDirect(cell) && !was_direct);
         side_frame_[index] = cell;
-        DrawSideCell(column, row);
+        DrawSideCell(column, row, was_direct);
         drawn = true;
+      }
+    }
+    if (!placeholder_drawn) continue;
+    for (int column = 1; column <= side_columns_; ++column) {
+      if (SentDirect(
+              side_frame_[static_cast<std::size_t>(row - 1) * side_columns_ +
+                          column - 1])) {
+        DrawSideCell(column, row, true);
       }
     }
   }

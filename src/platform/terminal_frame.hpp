@@ -42,6 +42,11 @@ class FrameOutput {
  private:
   void Draw();
   void DrawCell(int column, int row, const text::Cell& cell);
+  void DrawCellWithLook(int column, int row, const text::Cell& cell,
+                        const CellLook& look);
+  // Whether a cell of the side area is sent in 24-bit colours beside
+  // ncurses.
+  bool SentDirect(const text::Cell& cell) const;
   void DrawFrameCell(std::size_t index);
   void DrawAsciiRun(std::size_t index, std::size_t count);
   void DrawFrameCells(const std::vector<std::size_t>& indices,
@@ -50,12 +55,16 @@ class FrameOutput {
   void ClearBrokenWideCharacters(std::size_t visible_cells);
   bool TooSmall() const;
   void ShowSizeNotice();
-  void DrawSideCell(int column, int row);
+  // `placeholder_shown`: ncurses's screen holds the 24-bit placeholder
+  // there already.
+  void DrawSideCell(int column, int row, bool placeholder_shown = false);
   void RedrawSide();
   void PlaceCursor(int visible_rows);
 
   TerminalScreen& screen_;
   PcPalette palette_;
+  // The form the side area's picture colours are shown in.
+  ColourForm picture_form_;
   bool utf8_;
   int layout_rows_;
 

@@ -108,6 +108,12 @@ class MemoryScreen : public TerminalScreen {
   void PutText(int row, int column, std::string_view text) override {
     PutAscii(row, column, text, CellLook{});
   }
+  void PutDirectColour(int row, int column, const wchar_t* characters,
+                       text::Rgb24 foreground,
+                       text::Rgb24 background) override {
+    direct[{row, column}] = {std::wstring(characters), foreground, background};
+    ++direct_puts;
+  }
   void Erase() override {
     cells.clear();
     ++erases;
@@ -132,7 +138,14 @@ class MemoryScreen : public TerminalScreen {
     return cell == cells.end() ? nullptr : &cell->second.second;
   }
 
+  struct DirectCell {
+    std::wstring characters;
+    text::Rgb24 foreground;
+    text::Rgb24 background;
+  };
   std::map<std::pair<int, int>, std::pair<std::wstring, CellLook>> cells;
+  std::map<std::pair<int, int>, DirectCell> direct;
+  int direct_puts = 0;
   std::map<short, std::pair<short, short>> pairs;
   int drawn = 0;
   int erases = 0;
@@ -244,6 +257,118 @@ TEST(FrameOutput, AWideCharacterBrokenApartIsClearedFirst) {
   // The half left over is a narrow blank, not part of a wide character.
   EXPECT_EQ(terminal.RowText(0).substr(0, 3), " yx");
   EXPECT_EQ(terminal.cells.at({0, 0}).first, L" ");
+}
+
+// A side area at 160 x 50 beside an empty layout, in `form`.
+struct SideTerminal {
+  explicit SideTerminal(ColourForm form)
+      : frame(terminal, Capabilities16(form), 50) {
+    frame.Present(text::TextScreen(80, 50));
+  }
+  static Capabilities Capabilities16(ColourForm form) {
+    Capabilities capabilities;
+    capabilities.colour_form = form;
+    capabilities.pc_colours = form == ColourForm::kNone ? 0 : 16;
+    return capabilities;
+  }
+  MemoryScreen terminal{50, 160};
+  FrameOutput frame;
+};
+
+// Two braille cells in picture colours (red on blue; bright yellow on bright
+// white) and one in its attribute alone, at the side area's first row.
+text::TextScreen PictureSide() {
+  text::TextScreen side(79, 50);
+  side.SetAttribute(0x70);
+  side.WriteText("\u2801\u2802\u2803");
+  side.SetPictureColours(1, 1, text::PictureColoursOf(2, 1, false));
+  side.SetPictureColours(2, 1, text::PictureColoursOf(6, 7, true));
+  return side;
+}
+
+// Picture colours in the colour pairs of each indexed form, the nearest of
+// 256, the ANSI colours with or without the bright half; without colours
+// the cells keep their attributes' look. A cell without picture colours
+// is a PC cell in every form.
+TEST(FrameOutput, PictureColoursInEachIndexedForm) {
+  const struct {
+    ColourForm form;
+    std::pair<short, short> red_on_blue;
+    std::pair<short, short> yellow_on_white;
+  } kCases[] = {
+      {ColourForm::k256, {124, 19}, {226, 231}},
+      {ColourForm::kSixteen, {1, 4}, {11, 15}},
+      {ColourForm::kEight, {1, 4}, {3, 7}},
+  };
+  for (const auto& c : kCases) {
+    SideTerminal side(c.form);
+    side.frame.PresentSide(PictureSide());
+    const MemoryScreen& terminal = side.terminal;
+    ASSERT_NE(terminal.LookAt(0, 81), nullptr);
+    EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, 81)->pair), c.red_on_blue);
+    EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, 82)->pair),
+              c.yellow_on_white);
+    EXPECT_FALSE(terminal.LookAt(0, 82)->bold);
+    // Black on light grey, as the PC shows 0x70.
+    EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, 83)->pair),
+              (std::pair<short, short>{0, 7}));
+    EXPECT_EQ(terminal.cells.at({0, 81}).first, L"\u2801");
+    EXPECT_TRUE(terminal.direct.empty());
+  }
+  SideTerminal none(ColourForm::kNone);
+  none.frame.PresentSide(PictureSide());
+  for (const int column : {81, 82, 83}) {
+    const CellLook* look = none.terminal.LookAt(0, column);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->pair, 0);
+    EXPECT_FALSE(look->bold || look->reverse || look->invisible);
+  }
+  EXPECT_TRUE(none.terminal.direct.empty());
+}
+
+// In 24-bit colours the picture's cells go beside ncurses, which holds the
+// same placeholder in each: a change of the picture alone sends the cells
+// that changed and nothing through ncurses; where ncurses draws a
+// placeholder, the 24-bit cells of that row are sent again.
+TEST(FrameOutput, TwentyFourBitCellsGoBesideNcurses) {
+  SideTerminal side(ColourForm::kDirect);
+  text::TextScreen picture = PictureSide();
+  side.frame.PresentSide(picture);
+  MemoryScreen& terminal = side.terminal;
+  ASSERT_EQ(terminal.direct.size(), 2u);
+  const MemoryScreen::DirectCell& red = terminal.direct.at({0, 81});
+  EXPECT_EQ(red.characters, L"\u2801");
+  EXPECT_EQ(red.foreground, (text::Rgb24{0xC0, 0, 0}));
+  EXPECT_EQ(red.background, (text::Rgb24{0, 0, 0xC0}));
+  const MemoryScreen::DirectCell& yellow = terminal.direct.at({0, 82});
+  EXPECT_EQ(yellow.foreground, (text::Rgb24{0xFF, 0xFF, 0}));
+  EXPECT_EQ(yellow.background, (text::Rgb24{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(terminal.cells.at({0, 81}).first, kDirectColourPlaceholder);
+  EXPECT_TRUE(terminal.LookAt(0, 81)->invisible);
+  EXPECT_EQ(terminal.cells.at({0, 83}).first, L"\u2803");
+
+  // The picture changes: its cells alone, none through ncurses.
+  terminal.drawn = 0;
+  terminal.direct_puts = 0;
+  picture.MoveCursor(2, 1);
+  picture.SetAttribute(0x70);
+  picture.WriteText("\u28FF");
+  picture.SetPictureColours(2, 1, text::PictureColoursOf(6, 7, true));
+  picture.SetPictureColours(1, 1, text::PictureColoursOf(1, 2, false));
+  side.frame.PresentSide(picture);
+  EXPECT_EQ(terminal.direct_puts, 2);
+  EXPECT_EQ(terminal.direct.at({0, 82}).characters, L"\u28FF");
+  EXPECT_EQ(terminal.direct.at({0, 81}).foreground, (text::Rgb24{0, 0, 0xC0}));
+  EXPECT_EQ(terminal.drawn, 0);
+
+  // The PC cell becomes a picture cell: ncurses draws a placeholder, and
+  // the row's 24-bit cells are all sent again.
+  terminal.direct_puts = 0;
+  picture.SetPictureColours(3, 1, text::PictureColoursOf(4, 0, false));
+  side.frame.PresentSide(picture);
+  EXPECT_EQ(terminal.cells.at({0, 83}).first, kDirectColourPlaceholder);
+  EXPECT_EQ(terminal.direct.at({0, 83}).foreground, (text::Rgb24{0, 0xC0, 0}));
+  EXPECT_EQ(terminal.direct_puts, 1 + 3);
 }
 
 // The description's keys become bindings: those with a PC code give it,

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "spectrum/screen_geometry.hpp"
+
 namespace morvane::screenshot {
 namespace {
 
@@ -61,24 +63,78 @@ std::string CheckerBitmap(int square) {
   });
 }
 
+// Whether the scene's pixel at x, y is white.
+bool SceneWhite(int x, int y) {
+  const auto inside = [&](int cx, int cy, int r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  };
+  // The hills' height: two slow waves.
+  const int hill = 150 + static_cast<int>(14 * std::sin(x / 23.0) +
+                                          9 * std::sin(x / 9.0 + 1.0));
+  if (y >= hill) return (x + y) % 5 == 0 && y > hill + 6;  // dark ground
+  if (inside(176, 62, 40)) {
+    return inside(164, 50, 8) || inside(190, 78, 6) || inside(186, 44, 4);
+  }
+  // Stars: single dots on a fixed pattern.
+  const bool star = (x * 37 + y * 91) % 397 == 0 && y < 120;
+  return !star;
+}
+
 // A title scene in black ink on white paper: a moon with craters over a
 // range of hills, and a few stars.
-std::string SceneBitmap() {
-  return BitmapOf([](int x, int y) {
-    const auto inside = [&](int cx, int cy, int r) {
-      return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-    };
-    // The hills' height: two slow waves.
-    const int hill = 150 + static_cast<int>(14 * std::sin(x / 23.0) +
-                                            9 * std::sin(x / 9.0 + 1.0));
-    if (y >= hill) return (x + y) % 5 == 0 && y > hill + 6;  // dark ground
-    if (inside(176, 62, 40)) {
-      return inside(164, 50, 8) || inside(190, 78, 6) || inside(186, 44, 4);
+std::string SceneBitmap() { return BitmapOf(SceneWhite); }
+
+// A 6912-byte screen whose ink is where `ink(x, y)` holds, each 8 x 8 cell
+// in the attribute `attribute(column, row)`.
+template <typename Ink, typename Attribute>
+std::string ScreenOf(Ink ink, Attribute attribute) {
+  std::string bytes(spectrum::kFullScreenSize, '\0');
+  for (int y = 0; y < spectrum::kScreenHeight; ++y) {
+    const std::size_t line =
+        spectrum::ScreenLineOffset(static_cast<std::size_t>(y));
+    for (int x = 0; x < spectrum::kScreenWidth; ++x) {
+      if (!ink(x, y)) continue;
+      const std::size_t offset = line + static_cast<std::size_t>(x / 8);
+      bytes[offset] = static_cast<char>(bytes[offset] | (0x80 >> (x % 8)));
     }
-    // Stars: single dots on a fixed pattern.
-    const bool star = (x * 37 + y * 91) % 397 == 0 && y < 120;
-    return !star;
-  });
+  }
+  for (int row = 0; row < spectrum::kCellRows; ++row) {
+    for (int column = 0; column < spectrum::kCellColumns; ++column) {
+      bytes[spectrum::kDisplayFileSize +
+            static_cast<std::size_t>(row * spectrum::kCellColumns + column)] =
+          static_cast<char>(attribute(column, row));
+    }
+  }
+  return bytes;
+}
+
+// The moon scene in colour, its ink where the bitmap is black: a bright
+// yellow moon and white stars on a blue night, green hills on black ground.
+std::string SceneScreen() {
+  return ScreenOf([](int x, int y) { return !SceneWhite(x, y); },
+                  [](int column, int row) {
+                    if (row >= 18) return 0x04;  // green hills
+                    if (column >= 16 && column <= 27 && row >= 2 && row <= 12) {
+                      return 0x4E;  // the moon
+                    }
+                    return row < 6 ? 0x0F : 0x0D;  // the sky
+                  });
+}
+
+// Rings of every colour, each ring's cells a colour of their own.
+std::string NightScreen() {
+  return ScreenOf(
+      [](int x, int y) {
+        const int dx = x - 128;
+        const int dy = y - 96;
+        return (dx * dx + dy * dy) / 300 % 2 == 0;
+      },
+      [](int column, int row) {
+        const int dx = column - 16;
+        const int dy = row - 12;
+        const int ring = (dx * dx + dy * dy) / 12 % 7;
+        return (ring + 1) | (ring % 2 == 0 ? 0x40 : 0);
+      });
 }
 
 // Seconds since the epoch of a UTC date and time.
@@ -101,7 +157,7 @@ void SetTime(const std::string& path, std::time_t when) {
 
 }  // namespace
 
-PictureTree::PictureTree(bool with_scene) {
+PictureTree::PictureTree(bool with_scene, bool with_screens) {
   const std::string spectrum = root_.MakeDir("spectrum");
   pictures_ = root_.MakeDir("spectrum/pictures");
 
@@ -134,6 +190,12 @@ PictureTree::PictureTree(bool with_scene) {
   if (with_scene) {
     SetTime(root_.Write("spectrum/pictures/moon.bmp", SceneBitmap()),
             Utc(2026, 12, 24, 19, 30));
+  }
+  if (with_screens) {
+    SetTime(root_.Write("spectrum/pictures/moon.scr", SceneScreen()),
+            Utc(2026, 12, 24, 19, 45));
+    SetTime(root_.Write("spectrum/pictures/night.scr", NightScreen()),
+            Utc(2026, 12, 26, 20, 10));
   }
   // Directories last: filling them changed their times.
   SetTime(pictures_, Utc(2026, 12, 28, 23, 59));

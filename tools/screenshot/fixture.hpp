@@ -13,11 +13,12 @@ namespace morvane::screenshot {
 //                               bytes, one 24-bit photo that is rejected,
 //                               and a text file that is not listed
 // With `with_scene`, pictures/ also holds moon.bmp, a picture that shows
-// well in the preview beside the list.
+// well in the preview beside the list; with `with_screens`, moon.scr, the
+// same scene as a 6912-byte screen in colours, and night.scr, another.
 // The times are fixed in UTC; run the program with TZ=UTC.
 class PictureTree {
  public:
-  explicit PictureTree(bool with_scene = false);
+  explicit PictureTree(bool with_scene = false, bool with_screens = false);
 
   // The directory to start the program in.
   const std::string& pictures() const { return pictures_; }

@@ -6,6 +6,8 @@
 //   rejected.svg    the message window for a file that is not accepted
 //   quit.svg        the quit question
 //   preview.svg     the list at 160 x 50 with the preview beside it
+//   colour-preview.svg  the same with --screens and 24-bit colours: a
+//                   screen file in its colours
 // Every step waits for what the program must show and fails loudly when it
 // does not come, so a picture never shows a half-drawn screen.
 //
@@ -21,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fixture.hpp"
 #include "pty_picture.hpp"
@@ -39,11 +43,16 @@ constexpr std::string_view kEnter = "\r";
 constexpr std::string_view kEsc = "\x1B";
 constexpr std::string_view kSpace = " ";
 
+using Environment =
+    std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class Walk {
  public:
   Walk(const PictureTree& tree, std::string dir, bool check, int columns = 80,
-       int rows = 25)
-      : session_(Options(tree, columns, rows)),
+       int rows = 25, std::vector<std::string> arguments = {},
+       Environment environment = {})
+      : session_(Options(tree, columns, rows, std::move(arguments),
+                         std::move(environment))),
         dir_(std::move(dir)),
         check_(check) {}
 
@@ -96,10 +105,15 @@ class Walk {
 
  private:
   static testing::PtyOptions Options(const PictureTree& tree, int columns,
-                                     int rows) {
+                                     int rows,
+                                     std::vector<std::string> arguments,
+                                     Environment extra) {
     testing::PtyOptions options;
     options.argv = {MORVANE_BINARY};
-    options.env = {{"TZ", "UTC"}, {"NO_COLOR", std::nullopt}};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.env = {
+        {"TZ", "UTC"}, {"NO_COLOR", std::nullopt}, {"COLORTERM", std::nullopt}};
+    options.env.insert(options.env.end(), extra.begin(), extra.end());
     options.working_directory = tree.pictures();
     options.columns = columns;
     options.rows = rows;
@@ -132,6 +146,32 @@ int TakePreviewScreenshot(const std::string& dir, bool check) {
   walk.Save("preview.svg",
             "Morvane's file list in a terminal of 160 x 50, with the picture "
             "under the bar shown beside it");
+  walk.Press(kEsc);
+  walk.Expect({"Do you want to quit this program ?"});
+  walk.Press(kRight);
+  walk.Press(kEnter);
+  const int status = walk.Finish();
+  if (status != 0) {
+    throw std::runtime_error("the program ended with status " +
+                             std::to_string(status));
+  }
+  return walk.differences();
+}
+
+// The same at 160 x 50 with --screens on a terminal of 24-bit colours, the
+// bar on a screen file shown in its own colours; returns the number of
+// images that differ.
+int TakeColourPreviewScreenshot(const std::string& dir, bool check) {
+  const PictureTree tree(/*with_scene=*/true, /*with_screens=*/true);
+  Walk walk(tree, dir, check, 160, 50, {"--screens"},
+            {{"COLORTERM", "truecolor"}});
+  walk.Expect({"Select file :", "title screen.bmp"});
+  // ".." archive tiles intro level1 level2 logo moon.bmp moon.scr.
+  for (int i = 0; i < 8; ++i) walk.Press(kDown);
+  walk.Expect({"1:2  6912 bytes"});
+  walk.Save("colour-preview.svg",
+            "Morvane's file list at 160 x 50 with --screens: the screen file "
+            "under the bar beside it in its own colours");
   walk.Press(kEsc);
   walk.Expect({"Do you want to quit this program ?"});
   walk.Press(kRight);
@@ -192,8 +232,9 @@ int TakeScreenshots(const std::string& dir, bool check) {
     throw std::runtime_error("the program ended with status " +
                              std::to_string(status));
   }
-  const int differences =
-      walk.differences() + TakePreviewScreenshot(dir, check);
+  const int differences = walk.differences() +
+                          TakePreviewScreenshot(dir, check) +
+                          TakeColourPreviewScreenshot(dir, check);
   return differences == 0 ? 0 : 1;
 }
 
