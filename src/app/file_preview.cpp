@@ -173,6 +173,12 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   }
   // Such a file has no length, so the conversion rejects it; it is never
   // read here, where reading could wait for ever or never end.
+  if (screen_file) {
+    return TextPreview(
+        {{AsSentence(kNotAScreenFile), text::kRejectionAttribute},
+         {"It is " + what + ", not a regular file, and is not read.",
+          text::kRejectionAttribute}});
+  }
   if (options.mode != PictureMode::kBitmap) {
     return TextPreview({{AsSentence(NotARegularPicture(peek.form)),
                          text::kRejectionAttribute}});

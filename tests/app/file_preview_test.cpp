@@ -237,6 +237,21 @@ TEST(FilePreviewTextTest, AScreenFileShowsItsPictureInItsColours) {
   }
 }
 
+// A screen file that is no regular file is rejected unread in the words
+// the conversion rejects it in.
+TEST(FilePreviewTextTest, AScreenFileThatIsNoRegularFileIsNotRead) {
+  platform::FilePeek fifo;
+  fifo.form = platform::FileForm::kFifo;
+  EXPECT_EQ(LinesOf(PreviewOfPeek(fifo, "x.scr", {}, true)),
+            "Not a screen file (6144 or 6912 bytes).|It is a named pipe "
+            "(FIFO), not a regular file, and is not read.|");
+  platform::FilePeek device;
+  device.form = platform::FileForm::kDevice;
+  EXPECT_EQ(LinesOf(PreviewOfPeek(device, "z.SCR", {}, true)),
+            "Not a screen file (6144 or 6912 bytes).|It is a device, not a "
+            "regular file, and is not read.|");
+}
+
 TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
   const struct {
     std::vector<std::uint8_t> bytes;
