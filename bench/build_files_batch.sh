@@ -43,36 +43,46 @@ for ((i = 0; i < count; i++)); do
 done
 files=("$work"/batch/picture-*.bmp)
 
-# The best wall time of `runs` runs of morvane with the given options.
+# The best wall time of `runs` runs of morvane with the given options, and
+# the processor time (user and system) of that run: on a busy machine the
+# processor time is the steadier figure.
 best_time() {
-  local best=""
+  local best="" cpu=""
   for ((run = 0; run < runs; run++)); do
-    local start end
+    local start end used
     start=$(date +%s.%N)
-    "$binary" --quiet "$@" "${files[@]}"
+    if [[ -x /usr/bin/time ]]; then
+      /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$binary" --quiet "$@" "${files[@]}"
+      used=$(awk '{ printf "%.4f", $1 + $2 }' "$work/cpu.txt")
+    else
+      "$binary" --quiet "$@" "${files[@]}"
+      used=0
+    fi
     end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" \
-      'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.4f", b }')
+    read -r best cpu < <(awk -v s="$start" -v e="$end" -v b="$best" -v c="$cpu" -v u="$used" \
+      'BEGIN { t = e - s; if (b == "" || t < b) { b = t; c = u }; printf "%.4f %.4f\n", b, c }')
   done
-  echo "$best"
+  echo "$best $cpu"
 }
 
 echo "screens:           $count, $kind"
-plain=$(best_time)
+read -r plain plain_cpu < <(best_time)
 rm -f "$work"/batch/*.scr
-zx0=$(best_time --zx0)
+read -r zx0 zx0_cpu < <(best_time --zx0)
 [[ $(find "$work/batch" -name '*.scr.zx0' | wc -l) -eq $count ]] ||
   { echo "not every screen was compressed" >&2; exit 1; }
 sizes=$(find "$work/batch" -name '*.scr.zx0' -printf '%s\n' |
   awk '{ total += $1; if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1 }
        END { printf "%.0f bytes on average (%d to %d) of 6144", total / NR, min, max }')
-both=$(best_time --zx0 --include=asm)
-classic=$(best_time --zx0=classic)
-awk -v n="$count" -v p="$plain" -v z="$zx0" -v b="$both" -v c="$classic" 'BEGIN {
-  printf "without:           %.3f s (%.0f files per second)\n", p, n / p
-  printf "--zx0:             %.3f s (%.0f files per second), %.2fx\n", z, n / z, z / p
-  printf "--zx0=classic:     %.3f s, %.2fx\n", c, c / p
-  printf "--zx0 --include=asm: %.3f s, %.2fx\n", b, b / p
-  printf "added per screen:  %.2f ms with --zx0\n", (z - p) * 1000 / n
+read -r classic classic_cpu < <(best_time --zx0=classic)
+read -r both both_cpu < <(best_time --zx0 --include=asm)
+awk -v n="$count" -v p="$plain" -v pc="$plain_cpu" -v z="$zx0" -v zc="$zx0_cpu" \
+    -v c="$classic" -v cc="$classic_cpu" -v b="$both" -v bc="$both_cpu" 'BEGIN {
+  printf "%-22s %8s %8s %8s\n", "", "wall s", "cpu s", "x wall"
+  printf "%-22s %8.3f %8.3f %8s\n", "without", p, pc, "1.00"
+  printf "%-22s %8.3f %8.3f %8.2f\n", "--zx0", z, zc, z / p
+  printf "%-22s %8.3f %8.3f %8.2f\n", "--zx0=classic", c, cc, c / p
+  printf "%-22s %8.3f %8.3f %8.2f\n", "--zx0 --include=asm", b, bc, b / p
+  printf "added per screen:      %.2f ms of processor time with --zx0\n", (zc - pc) * 1000 / n
 }'
-echo "compressed:        $sizes"
+echo "compressed:            $sizes"
