@@ -37,17 +37,20 @@ bool IsScreenFileSize(std::uint64_t size) {
 }
 
 // A screen's colours and their key, for its 768 attribute bytes; none for
-// a screen of the plain black on white alone, which keeps its plain look.
+// a screen of the plain black on white alone, which keeps its plain look,
+// and its key too unless `key_when_plain` (a screen file, whose attributes
+// the user looks at).
 void GiveColours(text::PreviewContent& content,
-                 std::span<const std::uint8_t> attributes) {
+                 std::span<const std::uint8_t> attributes,
+                 bool key_when_plain) {
+  const bool plain = std::all_of(
+      attributes.begin(), attributes.end(),
+      [](std::uint8_t byte) { return byte == spectrum::kPlainAttribute; });
+  if (plain && !key_when_plain) return;
   const spectrum::ColourKey key = spectrum::ColourKeyOf(attributes);
   content.key = key.key;
   content.short_key = key.short_key;
-  if (std::any_of(attributes.begin(), attributes.end(), [](std::uint8_t byte) {
-        return byte != spectrum::kPlainAttribute;
-      })) {
-    content.colours.assign(attributes.begin(), attributes.end());
-  }
+  if (!plain) content.colours.assign(attributes.begin(), attributes.end());
 }
 
 text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
@@ -84,7 +87,7 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   if (options.attributes && *options.attributes != spectrum::kPlainAttribute) {
     const std::vector<std::uint8_t> attributes(spectrum::kAttributeFileSize,
                                                *options.attributes);
-    GiveColours(content, attributes);
+    GiveColours(content, attributes, false);
   }
   return content;
 }
@@ -109,7 +112,9 @@ text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
       spectrum::ScreenFileFormOf(*parts, bytes.size());
   content.form = form.form;
   content.short_form = form.short_form;
-  if (!parts->attributes.empty()) GiveColours(content, parts->attributes);
+  if (!parts->attributes.empty()) {
+    GiveColours(content, parts->attributes, true);
+  }
   return content;
 }
 
@@ -132,7 +137,10 @@ text::PreviewContent PreviewOfPicture(std::uint64_t length,
                     spectrum::LinesOfDisplayFile(made.screen->display));
   content.form = made.form;
   content.short_form = made.form.substr(0, made.form.find(','));
-  GiveColours(content, made.screen->attributes);
+  // A monochrome screen written without attributes has no colours to show.
+  if (options.mode != PictureMode::kMono || options.attributes) {
+    GiveColours(content, made.screen->attributes, false);
+  }
   return content;
 }
 

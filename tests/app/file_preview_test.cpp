@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/picture_conversion.hpp"
 #include "selector/dir_list.hpp"
 #include "support/known_list.hpp"
+#include "support/picture_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 #include "text/picture_colours.hpp"
@@ -294,6 +297,39 @@ TEST(FilePreviewTextTest, ABitmapWithAttributesShowsTheirColours) {
   EXPECT_EQ(coloured.key, "INK 2 PAPER 1 BRIGHT 1 FLASH 1");
   EXPECT_EQ(coloured.picture, plain.picture);
   EXPECT_EQ(coloured.form, plain.form);
+}
+
+// A picture made a colour screen is previewed in the screen's colours with
+// their key; a monochrome one written without attributes has neither.
+TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
+  if (!testing::HaveImageMagick()) GTEST_SKIP() << testing::kNoImageMagick;
+  TempDir dir;
+  const std::string path = testing::PictureFile(
+      dir, 256, 192, testing::RawRgb(256, 192, testing::AllCombinationsPixel),
+      "all.png");
+  ASSERT_FALSE(path.empty());
+  const std::string text = testing::ReadFile(path);
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  ConversionOptions options;
+  options.mode = PictureMode::kExactColour;
+  const text::PreviewContent colour =
+      PreviewOfPicture(bytes.size(), bytes, options);
+  ASSERT_TRUE(colour.has_picture) << LinesOf(colour);
+  const PictureScreen made = MakePictureScreen(bytes.size(), bytes, options);
+  ASSERT_TRUE(made.screen);
+  EXPECT_EQ(colour.colours,
+            std::vector<std::uint8_t>(made.screen->attributes.begin(),
+                                      made.screen->attributes.end()));
+  const std::set<std::uint8_t> distinct(made.screen->attributes.begin(),
+                                        made.screen->attributes.end());
+  EXPECT_EQ(colour.key, std::to_string(distinct.size()) + " attributes");
+
+  options.mode = PictureMode::kMono;
+  const text::PreviewContent mono =
+      PreviewOfPicture(bytes.size(), bytes, options);
+  ASSERT_TRUE(mono.has_picture);
+  EXPECT_TRUE(mono.colours.empty());
+  EXPECT_EQ(mono.key, "");
 }
 
 // A side area of a given size that keeps what it was shown.
