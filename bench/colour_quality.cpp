@@ -306,9 +306,9 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   double engine_seconds = 0;
   for (int arg = 2; arg < argc; ++arg) {
-    const std::string spec = argv[arg];
-    const std::size_t equals = spec.find('=');
-    const Picture source = ReadPpm(spec.substr(equals + 1));
+    const std::string picture_argument = argv[arg];
+    const std::size_t equals = picture_argument.find('=');
+    const Picture source = ReadPpm(picture_argument.substr(equals + 1));
     const LinearImage fitted = FitToScreen(source, FitMode::kPad);
     Image picture(kPixels);
     std::vector<Lab> lab(kPixels);
@@ -319,8 +319,9 @@ int main(int argc, char** argv) {
     }
     const Image blurred = Blurred(picture);
     Row row;
-    row.name = spec.substr(0, equals) + " " + std::to_string(source.width()) +
-               "x" + std::to_string(source.height());
+    row.name = picture_argument.substr(0, equals) + " " +
+               std::to_string(source.width()) + "x" +
+               std::to_string(source.height());
     const auto start = std::chrono::steady_clock::now();
     const AttributedScreen none =
         ColourScreen(fitted, Dither::kNone, BrightMode::kAuto);
@@ -342,7 +343,8 @@ int main(int argc, char** argv) {
     row.magick = BlurredError(blurred, Magick(workdir, picture));
     // COLOUR_QUALITY_KEEP=DIR keeps each method's screen there to look at.
     if (const char* keep = std::getenv("COLOUR_QUALITY_KEEP")) {
-      const std::string stem = std::string(keep) + "/" + spec.substr(0, equals);
+      const std::string stem =
+          std::string(keep) + "/" + picture_argument.substr(0, equals);
       auto save = [&](const std::string& method, const Image& image) {
         std::vector<Rgb> pixels(kPixels);
         for (int i = 0; i < kPixels; ++i) {
