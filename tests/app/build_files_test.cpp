@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/in_process_run.hpp"
 #include "run_morvane.hpp"
 #include "spectrum/include_file.hpp"
 #include "spectrum/tape_image.hpp"
@@ -25,6 +26,10 @@
 
 namespace morvane::app {
 namespace {
+
+using testing::Lines;
+using testing::Result;
+using testing::RunInProcess;
 
 using spectrum::Zx0Version;
 using testing::AsText;
@@ -41,24 +46,6 @@ std::string ExpectedScreen() {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunInProcess(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunCommandLine(ParseArguments(args), out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 // The bytes a stream gives back, or the fault's words.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/in_process_run.hpp"
 #include "run_morvane.hpp"
 #include "spectrum/tape_image.hpp"
 #include "support/child_process.hpp"
@@ -21,6 +22,10 @@
 
 namespace morvane::app {
 namespace {
+
+using testing::Lines;
+using testing::Result;
+using testing::RunInProcess;
 
 using spectrum::BuildTapeImage;
 using testing::AsText;
@@ -38,24 +43,6 @@ std::string Bitmap(const BitmapOptions& options = {}) {
 
 std::string ExpectedScreen() {
   return AsText(ScreenOfPicture(AsymmetricPicture()));
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunInProcess(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunCommandLine(ParseArguments(args), out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 std::string ConvertedLines(const std::string& file, const std::string& scr) {

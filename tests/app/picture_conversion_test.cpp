@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/in_process_run.hpp"
 #include "run_morvane.hpp"
 #include "spectrum/tape_image.hpp"
 #include "support/picture_fixtures.hpp"
@@ -25,6 +26,10 @@
 
 namespace morvane::app {
 namespace {
+
+using testing::Lines;
+using testing::Result;
+using testing::RunInProcess;
 
 using testing::AllCombinationsPixel;
 using testing::Colour;
@@ -43,12 +48,6 @@ using testing::TempDir;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 std::string ConvertedLines(const std::string& file, const std::string& scr) {
   return Lines({"File : " + file, "Converting", "Saving : " + scr,
@@ -84,18 +83,6 @@ class PictureConversionTest : public ::testing::Test {
   }
   TempDir dir_;
 };
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunInProcess(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunCommandLine(ParseArguments(args), out, err);
-  return {status, out.str(), err.str()};
-}
 
 // Every option of the picture modes that is missing what it needs, goes
 // against another or has a bad value: one line naming the option, status
