@@ -11,7 +11,7 @@ std::size_t WithBuildFiles::Added() const {
   return (options_.zx0 ? 1 : 0) + (options_.include ? 1 : 0);
 }
 
-std::vector<Output> WithBuildFiles::Outputs(const ChosenFile& source) const {
+std::vector<Output> WithBuildFiles::Outputs(const SourceFile& source) const {
   std::vector<Output> outputs = screens_.Outputs(source);
   std::vector<Output> added;
   if (options_.zx0) {
@@ -32,7 +32,7 @@ std::vector<Output> WithBuildFiles::Outputs(const ChosenFile& source) const {
 }
 
 std::optional<Rejection> WithBuildFiles::Make(
-    const ChosenFile& source, std::uint64_t length,
+    const SourceFile& source, std::uint64_t length,
     std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
   const std::size_t added = Added();
   if (added == 0) return screens_.Make(source, length, bytes, outputs);

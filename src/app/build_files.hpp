@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/chosen_file.hpp"
 #include "app/conversion_pipeline.hpp"
 #include "app/file_conversion.hpp"
+#include "app/source_file.hpp"
 
 namespace morvane::app {
 
@@ -28,11 +28,11 @@ class WithBuildFiles final : public SourceRule {
   WithBuildFiles(const SourceRule& screens, const ConversionOptions& options)
       : screens_(screens), options_(options) {}
 
-  std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading(const ChosenFile& source) const override {
+  std::vector<Output> Outputs(const SourceFile& source) const override;
+  SourceReading Reading(const SourceFile& source) const override {
     return screens_.Reading(source);
   }
-  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+  std::optional<Rejection> Make(const SourceFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;
   bool TellsConverting() const override { return screens_.TellsConverting(); }

@@ -435,7 +435,7 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
       const ScreenToPicture screens;
       return ConvertOnStreams(
           arguments.files,
-          [&](const ChosenFile& file) -> const SourceRule& {
+          [&](const SourceFile& file) -> const SourceRule& {
             if (TakenAsScreenFile(file.Path(), arguments.conversion)) {
               return screens;
             }

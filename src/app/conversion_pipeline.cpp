@@ -18,7 +18,7 @@ struct SourceBytes {
 // only a regular file is opened, for reading only, and read only when its
 // length could be accepted, so that a FIFO, a device or a socket can neither
 // hang nor fail the run. A failure stays pending in `io`.
-SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
+SourceBytes ReadSource(const SourceFile& source, const SourceRule& rule,
                        text::IoStatus& io) {
   const SourceReading reading = rule.Reading(source);
   platform::FilePeek peek = platform::PeekFile(
@@ -40,7 +40,7 @@ SourceBytes ReadSource(const ChosenFile& source, const SourceRule& rule,
 // destroy it, and one that another source of the run wrote would lose that
 // source's result. `existing` gets the files the outputs would replace.
 std::optional<Rejection> RefusalOf(
-    const ChosenFile& source, const std::optional<platform::FileId>& id,
+    const SourceFile& source, const std::optional<platform::FileId>& id,
     std::span<const Output> outputs, const ConversionRun& run,
     std::vector<std::optional<platform::FileId>>& replaced) {
   for (const Output& output : outputs) {
@@ -108,7 +108,7 @@ void ConversionRun::Wrote(const platform::FileId& written,
   written_.insert_or_assign(written, Writer{source, source_path});
 }
 
-ConversionOutcome ConvertSource(const ChosenFile& source,
+ConversionOutcome ConvertSource(const SourceFile& source,
                                 const SourceRule& rule, ConversionRun& run,
                                 text::IoStatus& io, ConversionReport& report) {
   std::vector<Output> outputs = rule.Outputs(source);

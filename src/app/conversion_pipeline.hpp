@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/chosen_file.hpp"
+#include "app/source_file.hpp"
 #include "platform/file_peek.hpp"
 #include "platform/same_file.hpp"
 #include "text/io_status.hpp"
@@ -72,15 +72,15 @@ class SourceRule {
 
   // The files `source` will get, in the order they are reported, with their
   // names and no bytes yet: known before the source is read.
-  virtual std::vector<Output> Outputs(const ChosenFile& source) const = 0;
+  virtual std::vector<Output> Outputs(const SourceFile& source) const = 0;
   // How much of `source` is read.
-  virtual SourceReading Reading(const ChosenFile& source) const = 0;
+  virtual SourceReading Reading(const SourceFile& source) const = 0;
   // Fills each output's bytes from the source: `length` bytes long, of which
   // `bytes` were read (none when its length cannot be accepted). What is no
   // regular file (a FIFO, a device, a socket) has no length and is never
   // opened: it comes with length 0. A source that is rejected gets its
   // rejection instead.
-  virtual std::optional<Rejection> Make(const ChosenFile& source,
+  virtual std::optional<Rejection> Make(const SourceFile& source,
                                         std::uint64_t length,
                                         std::span<const std::uint8_t> bytes,
                                         std::span<Output> outputs) const = 0;
@@ -148,7 +148,7 @@ class ConversionRun {
 // the first replaces an old file, so a failure leaves every old file as it
 // was. A failed file operation throws text::FatalError through CheckIo on
 // `io`, with the new files given up.
-ConversionOutcome ConvertSource(const ChosenFile& source,
+ConversionOutcome ConvertSource(const SourceFile& source,
                                 const SourceRule& rule, ConversionRun& run,
                                 text::IoStatus& io, ConversionReport& report);
 

@@ -32,7 +32,7 @@ class WindowReport final : public ConversionReport {
   // With a batch, the window is shown as its lines come, as often as the
   // batch says.
   WindowReport(text::Console& console, std::size_t screen_rows,
-               const ChosenFile& file, ListBatch* batch)
+               const SourceFile& file, ListBatch* batch)
       : console_(console),
         screen_rows_(screen_rows),
         file_(file),
@@ -128,7 +128,7 @@ class WindowReport final : public ConversionReport {
 
   text::Console& console_;
   std::size_t screen_rows_;
-  const ChosenFile& file_;
+  const SourceFile& file_;
   ListBatch* batch_;
   bool started_ = false;
 };
@@ -179,13 +179,13 @@ std::string FirstDetail(const Rejection& rejection) {
   return AsSentence(first);
 }
 
-std::string TapeName(const ChosenFile& source,
+std::string TapeName(const SourceFile& source,
                      const ConversionOptions& options) {
   return options.tap_name.empty() ? spectrum::TapeNameFor(source.Name())
                                   : options.tap_name;
 }
 
-std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
+std::vector<Output> BitmapToScreen::Outputs(const SourceFile&) const {
   std::vector<Output> outputs;
   outputs.push_back({std::string(kScreenExtension), "screen file", {}});
   if (options_.tap) {
@@ -194,14 +194,14 @@ std::vector<Output> BitmapToScreen::Outputs(const ChosenFile&) const {
   return outputs;
 }
 
-SourceReading BitmapToScreen::Reading(const ChosenFile&) const {
+SourceReading BitmapToScreen::Reading(const SourceFile&) const {
   // Header offsets may point past byte 6206, so everything an accepted
   // source can hold is read.
   return {spectrum::kLongestAcceptedSource, LengthCanBeAccepted};
 }
 
 std::optional<Rejection> BitmapToScreen::Make(
-    const ChosenFile& source, std::uint64_t length,
+    const SourceFile& source, std::uint64_t length,
     std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
   if (!LengthCanBeAccepted(length)) {
     return Rejection{SourceRecordCount(length), {}};
@@ -233,7 +233,7 @@ std::optional<Rejection> BitmapToScreen::Make(
 }
 
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const ChosenFile& file, const ConversionOptions& options,
+                       const SourceFile& file, const ConversionOptions& options,
                        ListBatch* batch) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/chosen_file.hpp"
 #include "app/conversion_pipeline.hpp"
+#include "app/source_file.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/colour_options.hpp"
 #include "spectrum/fit.hpp"
@@ -80,7 +80,7 @@ std::string FirstDetail(const Rejection& rejection);
 
 // The name in the headers of `source`'s tape: --tap-name's, or one made of
 // the source's base name.
-std::string TapeName(const ChosenFile& source,
+std::string TapeName(const SourceFile& source,
                      const ConversionOptions& options);
 
 // Whether the source `name` is converted as a screen file into its picture:
@@ -95,9 +95,9 @@ class BitmapToScreen final : public SourceRule {
   explicit BitmapToScreen(const ConversionOptions& options)
       : options_(options) {}
 
-  std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading(const ChosenFile& source) const override;
-  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+  std::vector<Output> Outputs(const SourceFile& source) const override;
+  SourceReading Reading(const SourceFile& source) const override;
+  std::optional<Rejection> Make(const SourceFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;
 
@@ -138,7 +138,7 @@ class ListBatch {
 // naming the file by its absolute path, with any old file untouched. The
 // file is one of `batch`, or a batch of its own.
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const ChosenFile& file,
+                       const SourceFile& file,
                        const ConversionOptions& options = {},
                        ListBatch* batch = nullptr);
 

@@ -151,7 +151,7 @@ std::vector<std::uint8_t> ScreenFileBytes(const AttributedScreen& screen,
   return bytes;
 }
 
-std::vector<Output> PictureToScreen::Outputs(const ChosenFile&) const {
+std::vector<Output> PictureToScreen::Outputs(const SourceFile&) const {
   std::vector<Output> outputs;
   outputs.push_back({std::string(kScreenExtension), "screen file", {}});
   if (options_.tap) {
@@ -169,13 +169,13 @@ std::optional<Rejection> PictureToScreen::NotARegularFile(
   return Refusal(NotARegularPicture(form));
 }
 
-SourceReading PictureToScreen::Reading(const ChosenFile&) const {
+SourceReading PictureToScreen::Reading(const SourceFile&) const {
   return {static_cast<std::size_t>(kMostPictureFileBytes),
           PictureLengthCanBeRead};
 }
 
 std::optional<Rejection> PictureToScreen::Make(
-    const ChosenFile& source, std::uint64_t length,
+    const SourceFile& source, std::uint64_t length,
     std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
   PictureScreen made = MakePictureScreen(length, bytes, options_);
   if (!made.screen) return std::move(made.rejection);

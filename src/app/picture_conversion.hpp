@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/chosen_file.hpp"
 #include "app/conversion_pipeline.hpp"
 #include "app/file_conversion.hpp"
+#include "app/source_file.hpp"
 #include "spectrum/attributed_screen.hpp"
 
 namespace morvane::app {
@@ -56,9 +56,9 @@ class PictureToScreen final : public SourceRule {
   explicit PictureToScreen(const ConversionOptions& options)
       : options_(options) {}
 
-  std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading(const ChosenFile& source) const override;
-  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+  std::vector<Output> Outputs(const SourceFile& source) const override;
+  SourceReading Reading(const SourceFile& source) const override;
+  std::optional<Rejection> Make(const SourceFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;
   std::optional<Rejection> NotARegularFile(

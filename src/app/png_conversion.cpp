@@ -10,7 +10,7 @@ namespace morvane::app {
 namespace {
 
 // A compressed screen is known by its name: NAME.zx0, in any case.
-bool IsCompressedScreen(const ChosenFile& source) {
+bool IsCompressedScreen(const SourceFile& source) {
   const std::string_view ext = source.Ext();
   return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'z' &&
          (ext[2] | 0x20) == 'x' && ext[3] == '0';
@@ -26,13 +26,13 @@ std::string ReadAs(spectrum::Zx0Version version) {
 
 }  // namespace
 
-std::vector<Output> ScreenToPicture::Outputs(const ChosenFile& source) const {
+std::vector<Output> ScreenToPicture::Outputs(const SourceFile& source) const {
   std::vector<Output> outputs;
   outputs.push_back({std::string(source.Ext()) + ".png", "picture", {}});
   return outputs;
 }
 
-SourceReading ScreenToPicture::Reading(const ChosenFile& source) const {
+SourceReading ScreenToPicture::Reading(const SourceFile& source) const {
   if (IsCompressedScreen(source)) {
     // Any length: what is not a screen's stream is told by the decompressor.
     return {kMostZx0ScreenBytes, [](std::uint64_t) { return true; }};
@@ -44,7 +44,7 @@ SourceReading ScreenToPicture::Reading(const ChosenFile& source) const {
 }
 
 std::optional<Rejection> ScreenToPicture::Make(
-    const ChosenFile& source, std::uint64_t length,
+    const SourceFile& source, std::uint64_t length,
     std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
   std::optional<spectrum::ScreenPicture> picture;
   if (IsCompressedScreen(source)) {

@@ -35,9 +35,9 @@ class ScreenToPicture final : public SourceRule {
       spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2)
       : zx0_version_(zx0_version) {}
 
-  std::vector<Output> Outputs(const ChosenFile& source) const override;
-  SourceReading Reading(const ChosenFile& source) const override;
-  std::optional<Rejection> Make(const ChosenFile& source, std::uint64_t length,
+  std::vector<Output> Outputs(const SourceFile& source) const override;
+  SourceReading Reading(const SourceFile& source) const override;
+  std::optional<Rejection> Make(const SourceFile& source, std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 std::span<Output> outputs) const override;
   bool TellsConverting() const override { return false; }

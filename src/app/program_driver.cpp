@@ -83,7 +83,7 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
           watcher->BatchFile(done, chosen_count, chosen);
         }
         ConvertChosenFile(console, screen_rows,
-                          ChosenFile::InCurrentDirectory(chosen), options,
+                          SourceFile::InCurrentDirectory(chosen), options,
                           &batch);
         ++done;
       } while (selector::NextMarkedFile(state, chosen));

@@ -17,7 +17,7 @@ std::string Shown(std::string_view path) { return text::ShowableText(path); }
 bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
                 ConversionRun& run, bool quiet, std::ostream& out,
                 std::ostream& err) {
-  const ChosenFile file(path);
+  const SourceFile file(path);
   const SourceRule& rule = rule_for(file);
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
@@ -90,7 +90,7 @@ void StreamReport::Completed() {
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err) {
   return ConvertOnStreams(
-      paths, [&rule](const ChosenFile&) -> const SourceRule& { return rule; },
+      paths, [&rule](const SourceFile&) -> const SourceRule& { return rule; },
       quiet, out, err);
 }
 

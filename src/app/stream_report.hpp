@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/chosen_file.hpp"
 #include "app/conversion_pipeline.hpp"
+#include "app/source_file.hpp"
 
 namespace morvane::app {
 
@@ -33,7 +33,7 @@ int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
 // with its rejection.
 class StreamReport final : public ConversionReport {
  public:
-  StreamReport(const ChosenFile& file, bool quiet, std::ostream& out,
+  StreamReport(const SourceFile& file, bool quiet, std::ostream& out,
                std::ostream& err)
       : file_(file), quiet_(quiet), out_(out), err_(err) {}
 
@@ -44,7 +44,7 @@ class StreamReport final : public ConversionReport {
   void Completed() override;
 
  private:
-  const ChosenFile& file_;
+  const SourceFile& file_;
   bool quiet_;
   std::ostream& out_;
   std::ostream& err_;
@@ -57,7 +57,7 @@ class StreamReport final : public ConversionReport {
 int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
                      bool quiet, std::ostream& out, std::ostream& err);
 // The same with each path's rule chosen by `rule_for`.
-using RuleForSource = std::function<const SourceRule&(const ChosenFile&)>;
+using RuleForSource = std::function<const SourceRule&(const SourceFile&)>;
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
                      std::ostream& out, std::ostream& err);

@@ -45,7 +45,7 @@ class ConversionSignalsTest : public ::testing::Test {
     platform::ResetSignalState();
   }
   void Convert() {
-    ConvertChosenFile(console_, 25, ChosenFile(dir_.Join("pic.bmp")));
+    ConvertChosenFile(console_, 25, SourceFile(dir_.Join("pic.bmp")));
   }
 
   TempDir dir_;

@@ -77,8 +77,8 @@ std::string RawScreen(const std::string& bytes) {
 
 class ConvertChosenFileTest : public ::testing::Test {
  protected:
-  ChosenFile Chosen(const std::string& name, const std::string& ext) {
-    return ChosenFile(dir_.Join(name + ext));
+  SourceFile Chosen(const std::string& name, const std::string& ext) {
+    return SourceFile(dir_.Join(name + ext));
   }
   // Runs one conversion on a console of `rows` rows.
   void Convert(TestConsole& console, std::size_t rows, const std::string& name,
@@ -228,7 +228,7 @@ TEST_F(ConvertChosenFileTest, BadInputTable) {
     dir.Write("PIC.bmp", c.bytes);
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("PIC.bmp")));
+    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("PIC.bmp")));
     if (c.rejected_count >= 0) {
       EXPECT_EQ(TrimRight(console.Row(22)), kRejected) << c.what;
       EXPECT_EQ(TrimRight(console.Row(23)), std::to_string(c.rejected_count))
@@ -300,12 +300,12 @@ TEST_F(ConvertChosenFileTest, WhatIsNoRegularFileIsRejectedUnopened) {
     dir.Write("z.bmp", Bitmap());
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("x.bmp")));
+    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("x.bmp")));
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{"File : x.bmp", std::string(kRejected),
                                         "0", "Press any key.", ""}));
     EXPECT_EQ(console.keys.Remaining(), 0u);
-    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("z.bmp")));
+    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("z.bmp")));
     EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
     EXPECT_EQ(ReadFile(dir.Join("z.scr")),
               AsText(ScreenOfPicture(AsymmetricPicture())));
@@ -342,7 +342,7 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
     dir.Write("z.bmp", Bitmap());
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join(c.source)),
+    ConvertChosenFile(console.console, 25, SourceFile(dir.Join(c.source)),
                       c.options);
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{"File : " + std::string(c.source),
@@ -351,7 +351,7 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
     EXPECT_EQ(console.AttrMap(23, 1, 5), Repeated("07", 5));
     EXPECT_EQ(console.keys.Remaining(), 0u);
     EXPECT_EQ(ReadFile(dir.Join(c.link_to)), Bitmap());
-    ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("z.bmp")),
+    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("z.bmp")),
                       c.options);
     EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   }
@@ -371,9 +371,9 @@ TEST_F(ConvertChosenFileTest, ASecondSourceOfTheSameOutputsIsRefused) {
   {
     ListBatch batch;
     ConvertChosenFile(console.console, 25,
-                      ChosenFile::InCurrentDirectory("a.BMP"), {}, &batch);
+                      SourceFile::InCurrentDirectory("a.BMP"), {}, &batch);
     ConvertChosenFile(console.console, 25,
-                      ChosenFile::InCurrentDirectory("a.bmp"), {}, &batch);
+                      SourceFile::InCurrentDirectory("a.bmp"), {}, &batch);
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{
                   "File : a.bmp",
@@ -384,7 +384,7 @@ TEST_F(ConvertChosenFileTest, ASecondSourceOfTheSameOutputsIsRefused) {
   }
   ListBatch next;
   ConvertChosenFile(console.console, 25,
-                    ChosenFile::InCurrentDirectory("a.bmp"), {}, &next);
+                    SourceFile::InCurrentDirectory("a.bmp"), {}, &next);
   EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   EXPECT_EQ(ReadFile(dir_.Join("a.scr")), std::string(6144, '\xFF'));
 }
@@ -417,7 +417,7 @@ TEST_F(ConvertChosenFileTest, LongPathsAndNamesAreNeverCut) {
   dir_.Write(relative + "/" + name + ".bmp", Bitmap());
   TestConsole console;
   ConvertChosenFile(console.console, 25,
-                    ChosenFile(dir_.Join(relative + "/" + name + ".bmp")));
+                    SourceFile(dir_.Join(relative + "/" + name + ".bmp")));
   EXPECT_EQ(ReadFile(dir_.Join(relative + "/" + name + ".scr")),
             AsText(ScreenOfPicture(AsymmetricPicture())));
   // The long lines wrap and the window scrolls: the last line sits just
@@ -491,7 +491,7 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
       }
       TestConsole console;
       try {
-        ConvertChosenFile(console.console, 25, ChosenFile(dir.Join("P.BMP")));
+        ConvertChosenFile(console.console, 25, SourceFile(dir.Join("P.BMP")));
       } catch (const FatalError& error) {
         for (int row = 21; row <= 25; ++row) {
           if (TrimRight(console.Row(row)) == "Succesfully completed.") {
@@ -624,7 +624,7 @@ TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
       dir.Write(c.name + ".BMP", Bitmap());
       TestConsole console(mode);
       ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
-                        ChosenFile(dir.Join(c.name + ".BMP")), c.options);
+                        SourceFile(dir.Join(c.name + ".BMP")), c.options);
       std::string saving = c.saving;
       if (const std::size_t at = saving.find('#'); at != std::string::npos) {
         saving.replace(
@@ -674,13 +674,13 @@ TEST_F(ConvertChosenFileTest, AFileOfTheCurrentDirectoryIsOpenedByItsName) {
   testing::CurrentDirectory here(dir_.path());
   TestConsole console;
   ConvertChosenFile(console.console, 25,
-                    ChosenFile::InCurrentDirectory("A.BMP"));
+                    SourceFile::InCurrentDirectory("A.BMP"));
   EXPECT_EQ(TrimRight(console.Row(23)), "Saving : A.scr");
   EXPECT_EQ(ReadFile(dir_.Join("A.scr")),
             AsText(ScreenOfPicture(AsymmetricPicture())));
   try {
     ConvertChosenFile(console.console, 25,
-                      ChosenFile::InCurrentDirectory("GONE.BMP"));
+                      SourceFile::InCurrentDirectory("GONE.BMP"));
     FAIL() << "no fatal error";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.message(), "File not found");

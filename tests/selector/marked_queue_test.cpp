@@ -47,7 +47,7 @@ SelectorState StateWith(std::initializer_list<Listed> listed) {
 class MarkedQueueTest : public ::testing::Test {
  protected:
   // A chosen file is handed out as its entry's name; the conversion makes
-  // its paths in the current directory from it (app/chosen_file_test.cpp).
+  // its paths in the current directory from it (app/source_file_test.cpp).
   static void ExpectChosen(const std::string& chosen,
                            const std::string& entry_name) {
     EXPECT_EQ(chosen, entry_name);
@@ -160,7 +160,7 @@ TEST_F(MarkedQueueTest, AFileInTheRootIsHandedOutByItsName) {
 // Names come from the entry byte for byte: case, several dots, no dot,
 // bytes that are no UTF-8, "\" and ":" (ordinary in POSIX names), and a
 // name far beyond 255 characters, none of it cut. (How the conversion
-// splits them: app/chosen_file_test.cpp.)
+// splits them: app/source_file_test.cpp.)
 TEST_F(MarkedQueueTest, NamesAreKeptWholeAndByteForByte) {
   const std::string long_name = std::string(300, 'n') + ".bmp";
   struct Case {

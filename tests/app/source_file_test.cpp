@@ -1,4 +1,4 @@
-#include "app/chosen_file.hpp"
+#include "app/source_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // kept whole: case, several dots, no dot, bytes that are no UTF-8, "\" and
 // ":" (ordinary in POSIX names), a doubled "/", and names far beyond 255
 // characters, none of it cut.
-TEST(ChosenFileTest, SplitsThePathOnceAndKeepsItWhole) {
+TEST(SourceFileTest, SplitsThePathOnceAndKeepsItWhole) {
   const std::string long_name(300, 'n');
   struct Case {
     std::string path;
@@ -43,7 +43,7 @@ TEST(ChosenFileTest, SplitsThePathOnceAndKeepsItWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const ChosenFile file(c.path);
+    const SourceFile file(c.path);
     EXPECT_EQ(file.Path(), c.path);
     EXPECT_EQ(file.Dir(), c.dir);
     EXPECT_EQ(file.Name(), c.name);
@@ -56,10 +56,10 @@ TEST(ChosenFileTest, SplitsThePathOnceAndKeepsItWhole) {
 
 // A file chosen in the list is opened by its name, relative to the current
 // directory, and reported by the current directory's path.
-TEST(ChosenFileTest, AFileOfTheCurrentDirectoryIsReportedByItsWholePath) {
+TEST(SourceFileTest, AFileOfTheCurrentDirectoryIsReportedByItsWholePath) {
   testing::TempDir dir;
   testing::CurrentDirectory here(dir.path());
-  const ChosenFile file = ChosenFile::InCurrentDirectory("GAME.BMP");
+  const SourceFile file = SourceFile::InCurrentDirectory("GAME.BMP");
   EXPECT_EQ(file.Path(), "GAME.BMP");
   EXPECT_EQ(file.Name(), "GAME");
   EXPECT_EQ(file.Ext(), ".BMP");
@@ -73,9 +73,9 @@ TEST(ChosenFileTest, AFileOfTheCurrentDirectoryIsReportedByItsWholePath) {
 
 // In the root the "/" goes in after the root's own "/": "//x.bmp" names
 // the file just as well.
-TEST(ChosenFileTest, AFileInTheRootGetsADoubledSlash) {
+TEST(SourceFileTest, AFileInTheRootGetsADoubledSlash) {
   testing::CurrentDirectory root("/");
-  const ChosenFile file = ChosenFile::InCurrentDirectory("x.bmp");
+  const SourceFile file = SourceFile::InCurrentDirectory("x.bmp");
   EXPECT_EQ(file.Reported(file.Path()), "//x.bmp");
   EXPECT_TRUE(fs::equivalent("//", "/"));
 }

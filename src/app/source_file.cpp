@@ -1,4 +1,4 @@
-#include "app/chosen_file.hpp"
+#include "app/source_file.hpp"
 
 #include <utility>
 
@@ -6,19 +6,19 @@
 
 namespace morvane::app {
 
-ChosenFile::ChosenFile(std::string path) : path_(std::move(path)) {
+SourceFile::SourceFile(std::string path) : path_(std::move(path)) {
   platform::SplitPath(path_, dir_, name_, ext_);
 }
 
-ChosenFile ChosenFile::InCurrentDirectory(std::string name) {
-  ChosenFile file(std::move(name));
+SourceFile SourceFile::InCurrentDirectory(std::string name) {
+  SourceFile file(std::move(name));
   // In the root the "/" goes in all the same, as the list has always named
   // such files: "//A.BMP" is the same file as "/A.BMP".
   file.reported_dir_ = platform::GetCurrentDirectory() + "/";
   return file;
 }
 
-std::string ChosenFile::Beside(std::string_view extension) const {
+std::string SourceFile::Beside(std::string_view extension) const {
   std::string path;
   path.reserve(dir_.size() + name_.size() + extension.size());
   path += dir_;
@@ -27,7 +27,7 @@ std::string ChosenFile::Beside(std::string_view extension) const {
   return path;
 }
 
-std::string ChosenFile::Reported(const std::string& opened_path) const {
+std::string SourceFile::Reported(const std::string& opened_path) const {
   if (reported_dir_.empty() || opened_path.empty() ||
       opened_path.starts_with('/')) {
     return opened_path;

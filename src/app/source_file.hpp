@@ -13,12 +13,12 @@ namespace morvane::app {
 // one the list shows, so that every file the list can show can be opened
 // however deep the directory lies; its reports name it by the current
 // directory's absolute path.
-class ChosenFile {
+class SourceFile {
  public:
-  explicit ChosenFile(std::string path);
+  explicit SourceFile(std::string path);
 
   // The name of an entry of the current directory, as the listing has it.
-  static ChosenFile InCurrentDirectory(std::string name);
+  static SourceFile InCurrentDirectory(std::string name);
 
   // The source, as it is opened.
   const std::string& Path() const { return path_; }
