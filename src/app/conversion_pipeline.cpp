@@ -50,12 +50,11 @@ std::optional<Rejection> RefusalOf(
     replaced.push_back(existing);
     const std::string its = "refused: its " + std::string(output.what);
     if (path == source.Path() || (existing && existing == id)) {
-      return Rejection{std::nullopt, its + " would be the file itself"};
+      return Refusal{its + " would be the file itself"};
     }
     if (!existing) continue;
     if (const std::string* other = run.WrittenFromAnother(*existing, id)) {
-      return Rejection{std::nullopt,
-                       its + " was already written from " + *other};
+      return Refusal{its + " was already written from " + *other};
     }
   }
   return std::nullopt;

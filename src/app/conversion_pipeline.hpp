@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "app/source_file.hpp"
@@ -42,17 +43,23 @@ struct Output {
 // bytes)", for an output that tells it; nothing otherwise.
 std::string SizeNote(const Output& output);
 
-// Why a source gets no outputs.
-struct Rejection {
-  // For a source that fails the size test or the header check: its number of
-  // whole 6206-byte records, told under kRejectedText.
-  std::optional<std::int64_t> record_count;
-  // Otherwise the reason, a line that reads after "PATH: ".
+// A source that fails the size test or the header check: told as
+// kRejectedText with its number of whole 6206-byte records under it.
+struct FailedSourceCheck {
+  std::int64_t record_count = 0;
+};
+
+// Any other reason for a source to get no outputs.
+struct Refusal {
+  // A line that reads after "PATH: ".
   std::string reason;
   // What the reason sums up, one line each, when there is more to tell: the
   // cells of a picture that break the Spectrum's rules.
   std::vector<std::string> details = {};
 };
+
+// Why a source gets no outputs.
+using Rejection = std::variant<FailedSourceCheck, Refusal>;
 
 // How many of a rejection's details a report shows before "and N more".
 inline constexpr std::size_t kDetailsShown = 20;

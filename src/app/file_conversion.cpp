@@ -48,19 +48,20 @@ class WindowReport final : public ConversionReport {
   void Rejected(const Rejection& rejection) override {
     if (!started_) Started();
     console_.SetForeground(text::kLightRed);
-    if (rejection.record_count) {
+    if (const auto* failed = std::get_if<FailedSourceCheck>(&rejection)) {
       WriteLine(kRejectedText);
       console_.SetForeground(text::kLightGrey);
-      console_.WriteNumber(*rejection.record_count);
+      console_.WriteNumber(failed->record_count);
       console_.WriteLineEnd();
       text::CheckIo(console_.Io());
     } else {
-      WriteLine(text::ShowableText(AsSentence(rejection.reason)));
+      const Refusal& refusal = std::get<Refusal>(rejection);
+      WriteLine(text::ShowableText(AsSentence(refusal.reason)));
       console_.SetForeground(text::kLightGrey);
       // The window has room for the first detail; the command line tells
       // them all.
-      if (!rejection.details.empty()) {
-        WriteLine(text::ShowableText(FirstDetail(rejection)));
+      if (!refusal.details.empty()) {
+        WriteLine(text::ShowableText(FirstDetail(refusal)));
       }
     }
     WriteLine("Press any key.");
@@ -170,7 +171,7 @@ std::string AsSentence(std::string_view reason) {
   return sentence;
 }
 
-std::string FirstDetail(const Rejection& rejection) {
+std::string FirstDetail(const Refusal& rejection) {
   if (rejection.details.empty()) return "";
   std::string first = rejection.details.front();
   if (rejection.details.size() > 1) {
@@ -204,14 +205,14 @@ std::optional<Rejection> BitmapToScreen::Make(
     const SourceFile& source, std::uint64_t length,
     std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
   if (!LengthCanBeAccepted(length)) {
-    return Rejection{SourceRecordCount(length), {}};
+    return FailedSourceCheck{SourceRecordCount(length)};
   }
   // Judged by the bytes actually read: a file that shrank since its length
   // was taken is rejected with the count of what it holds.
   spectrum::SourceImage source_image;
   const spectrum::SourceCheck check =
       spectrum::PrepareSource(bytes, source_image);
-  if (!check.Accepted()) return Rejection{check.record_count, {}};
+  if (!check.Accepted()) return FailedSourceCheck{check.record_count};
 
   // The screen with its attributes; the .scr takes its first 6144 bytes
   // unless attributes were asked for, the tape always takes all of it.

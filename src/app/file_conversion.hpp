@@ -76,7 +76,7 @@ std::string AsSentence(std::string_view reason);
 // The first of a rejection's details as a sentence, with how many more
 // there are: "Cell 12,5 (x 96-103, y 40-47): 3 colours, and 24 more.";
 // empty without details.
-std::string FirstDetail(const Rejection& rejection);
+std::string FirstDetail(const Refusal& rejection);
 
 // The name in the headers of `source`'s tape: --tap-name's, or one made of
 // the source's base name.

@@ -64,10 +64,6 @@ std::uint8_t MonoAttribute(const ConversionOptions& options) {
   return byte;
 }
 
-Rejection Refusal(std::string reason) {
-  return Rejection{std::nullopt, std::move(reason), {}};
-}
-
 std::string FileSizeRefusal(std::uint64_t length) {
   return "too large a file: " + std::to_string(length) +
          " bytes, more than the 256 MiB a picture is read up to";
@@ -85,17 +81,17 @@ PictureScreen ExactOrRefused(const spectrum::Picture& picture,
   }
   if (!spectrum::HasScreenSize(picture)) {
     made.rejection =
-        Refusal("not a screen as it is: " + std::to_string(picture.width()) +
-                " x " + std::to_string(picture.height()) + ", not 256 x 192");
+        Refusal{"not a screen as it is: " + std::to_string(picture.width()) +
+                " x " + std::to_string(picture.height()) + ", not 256 x 192"};
     return made;
   }
   std::vector<std::string> faults =
       spectrum::ExactFaults(picture, options.bright);
   made.rejection =
-      Refusal("not a screen as it is: " + std::to_string(faults.size()) +
-              (faults.size() == 1 ? " cell breaks" : " cells break") +
-              " the Spectrum's rules");
-  made.rejection.details = std::move(faults);
+      Refusal{"not a screen as it is: " + std::to_string(faults.size()) +
+                  (faults.size() == 1 ? " cell breaks" : " cells break") +
+                  " the Spectrum's rules",
+              std::move(faults)};
   return made;
 }
 
@@ -110,7 +106,7 @@ PictureScreen MakePictureScreen(std::uint64_t length,
                                 const ConversionOptions& options) {
   PictureScreen made;
   if (length > kMostPictureFileBytes) {
-    made.rejection = Refusal(FileSizeRefusal(length));
+    made.rejection = Refusal{FileSizeRefusal(length)};
     return made;
   }
   const PictureFormat format = PictureFormatOf(bytes);
@@ -122,7 +118,7 @@ PictureScreen MakePictureScreen(std::uint64_t length,
           ? ReadPictureFile(bytes, spectrum::WantedSize{0, 0})
           : ReadPictureFile(bytes);
   if (!read.Read()) {
-    made.rejection = Refusal(std::move(read.reason));
+    made.rejection = Refusal{std::move(read.reason)};
     return made;
   }
   switch (options.mode) {
@@ -166,7 +162,7 @@ std::string NotARegularPicture(platform::FileForm form) {
 
 std::optional<Rejection> PictureToScreen::NotARegularFile(
     platform::FileForm form) const {
-  return Refusal(NotARegularPicture(form));
+  return Refusal{NotARegularPicture(form)};
 }
 
 SourceReading PictureToScreen::Reading(const SourceFile&) const {

@@ -27,7 +27,7 @@ inline constexpr std::uint64_t kMostPictureFileBytes = std::uint64_t{256} << 20;
 struct PictureScreen {
   std::optional<spectrum::AttributedScreen> screen;
   std::string form;
-  Rejection rejection;  // when there is no screen
+  Refusal rejection;  // when there is no screen
 };
 
 // Whether a picture file of `length` bytes is read at all: an empty one and

@@ -50,8 +50,7 @@ std::optional<Rejection> ScreenToPicture::Make(
   if (IsCompressedScreen(source)) {
     // An empty file, and what is no regular file and so is never read.
     if (length == 0) {
-      return Rejection{std::nullopt,
-                       "not a compressed screen: no bytes to decompress"};
+      return Refusal{"not a compressed screen: no bytes to decompress"};
     }
     const spectrum::Zx0Decoded screen =
         spectrum::DecompressZx0(bytes, spectrum::kFullScreenSize, zx0_version_);
@@ -62,17 +61,15 @@ std::optional<Rejection> ScreenToPicture::Make(
       fault = spectrum::Zx0Fault::kTooLong;
     }
     if (fault != spectrum::Zx0Fault::kNone) {
-      return Rejection{std::nullopt, spectrum::Zx0FaultText(
-                                         fault, spectrum::kFullScreenSize) +
-                                         ReadAs(zx0_version_)};
+      return Refusal{spectrum::Zx0FaultText(fault, spectrum::kFullScreenSize) +
+                     ReadAs(zx0_version_)};
     }
     const std::size_t size = screen.bytes.size();
     if (size != spectrum::kDisplayFileSize &&
         size != spectrum::kFullScreenSize) {
-      return Rejection{std::nullopt, "not a compressed screen: it holds " +
-                                         text::Plural(size, "byte", "bytes") +
-                                         ", not 6144 or 6912" +
-                                         ReadAs(zx0_version_)};
+      return Refusal{"not a compressed screen: it holds " +
+                     text::Plural(size, "byte", "bytes") +
+                     ", not 6144 or 6912" + ReadAs(zx0_version_)};
     }
     picture = spectrum::DecodeScreenFile(screen.bytes);
   } else {
@@ -80,10 +77,10 @@ std::optional<Rejection> ScreenToPicture::Make(
     // was taken.
     picture = spectrum::DecodeScreenFile(bytes);
   }
-  if (!picture) return Rejection{std::nullopt, std::string(kNotAScreenFile)};
+  if (!picture) return Refusal{std::string(kNotAScreenFile)};
   EncodedPng png = EncodeScreenPng(*picture);
   if (png.bytes.empty()) {
-    return Rejection{std::nullopt, "cannot make its picture: " + png.error};
+    return Refusal{"cannot make its picture: " + png.error};
   }
   outputs[0].bytes = std::move(png.bytes);
   return std::nullopt;

@@ -53,22 +53,23 @@ void StreamReport::Started() {
 }
 
 void StreamReport::Rejected(const Rejection& rejection) {
-  if (!rejection.record_count) {
-    ReportProblem(out_, err_, file_.Path(), rejection.reason);
+  if (const auto* refusal = std::get_if<Refusal>(&rejection)) {
+    ReportProblem(out_, err_, file_.Path(), refusal->reason);
     // Each detail on its own line under it, the first kDetailsShown of them.
-    const std::size_t shown = std::min(rejection.details.size(), kDetailsShown);
+    const std::size_t shown = std::min(refusal->details.size(), kDetailsShown);
     for (std::size_t i = 0; i < shown; ++i) {
-      err_ << "  " << Shown(rejection.details[i]) << '\n';
+      err_ << "  " << Shown(refusal->details[i]) << '\n';
     }
-    if (rejection.details.size() > shown) {
-      err_ << "  and " << rejection.details.size() - shown << " more\n";
+    if (refusal->details.size() > shown) {
+      err_ << "  and " << refusal->details.size() - shown << " more\n";
     }
     err_.flush();
     return;
   }
   // Without its "File : " line a quiet run could not tell which file.
   if (quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
-  out_ << kRejectedText << '\n' << *rejection.record_count << '\n';
+  out_ << kRejectedText << '\n'
+       << std::get<FailedSourceCheck>(rejection).record_count << '\n';
 }
 
 void StreamReport::Converting() {
