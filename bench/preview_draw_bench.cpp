@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/file_preview.hpp"
-#include "text/preview_pane.hpp"
+#include "preview/preview_pane.hpp"
 #include "text/text_screen.hpp"
 
 namespace {
@@ -36,13 +36,13 @@ BENCHMARK(BM_PreviewOfSource)->Unit(benchmark::kMicrosecond);
 // Drawing at full size (128 x 49), halved (64 x 25) and quartered (32 x 13).
 void BM_DrawPreview(benchmark::State& state) {
   const std::vector<std::uint8_t> source = RawSource();
-  const morvane::text::PreviewContent content =
+  const morvane::preview::PreviewContent content =
       morvane::app::PreviewOfSource(source.size(), source);
   morvane::text::TextScreen screen(static_cast<int>(state.range(0)),
                                    static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    morvane::text::DrawPreview(screen, content,
-                               morvane::text::PreviewGlyphs::kBraille);
+    morvane::preview::DrawPreview(screen, content,
+                                  morvane::text::PreviewGlyphs::kBraille);
     benchmark::DoNotOptimize(screen.At(1, 1));
   }
 }

@@ -27,9 +27,9 @@
 
 #include "app/command_line.hpp"
 #include "app/file_preview.hpp"
+#include "preview/preview_pane.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
-#include "text/preview_pane.hpp"
 
 namespace morvane::app {
 namespace {
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> ExpectedScreenFile(std::span<const std::uint8_t> file,
 // The preview of a file is its converted screen, or the rejection. (Drawing
 // it takes only the picture's bits, which the unit tests cover.)
 void CheckPreview(std::span<const std::uint8_t> file) {
-  const text::PreviewContent content = PreviewOfSource(file.size(), file);
+  const preview::PreviewContent content = PreviewOfSource(file.size(), file);
   SourceImage image;
   const SourceCheck check = PrepareSource(file, image);
   Require(content.has_picture == check.Accepted(),

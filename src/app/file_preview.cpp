@@ -40,7 +40,7 @@ bool IsScreenFileSize(std::uint64_t size) {
 // a screen of the plain black on white alone, which keeps its plain look,
 // and its key too unless `key_when_plain` (a screen file, whose attributes
 // the user looks at).
-void GiveColours(text::PreviewContent& content,
+void GiveColours(preview::PreviewContent& content,
                  std::span<const std::uint8_t> attributes,
                  bool key_when_plain) {
   const bool plain = std::all_of(
@@ -53,32 +53,33 @@ void GiveColours(text::PreviewContent& content,
   if (!plain) content.colours.assign(attributes.begin(), attributes.end());
 }
 
-text::PreviewContent TextPreview(std::vector<text::PreviewLine> lines) {
-  text::PreviewContent content;
+preview::PreviewContent TextPreview(std::vector<preview::PreviewLine> lines) {
+  preview::PreviewContent content;
   content.lines = std::move(lines);
   return content;
 }
 
 }  // namespace
 
-text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen) {
-  return text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
-                       spectrum::LinesOfDisplayFile(screen));
+preview::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen) {
+  return preview::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                          spectrum::LinesOfDisplayFile(screen));
 }
 
-text::PreviewContent PreviewOfSource(std::uint64_t length,
-                                     std::span<const std::uint8_t> bytes,
-                                     const ConversionOptions& options) {
+preview::PreviewContent PreviewOfSource(std::uint64_t length,
+                                        std::span<const std::uint8_t> bytes,
+                                        const ConversionOptions& options) {
   SourceImage source;
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
-    return TextPreview({{std::string(kRejectedText), text::kRejectionAttribute},
-                        {spectrum::RejectionReason(check, length, bytes.size()),
-                         text::kRejectionAttribute}});
+    return TextPreview(
+        {{std::string(kRejectedText), preview::kRejectionAttribute},
+         {spectrum::RejectionReason(check, length, bytes.size()),
+          preview::kRejectionAttribute}});
   }
   ScreenImage screen;
   ConvertScreen(source, screen);
-  text::PreviewContent content;
+  preview::PreviewContent content;
   content.has_picture = true;
   content.picture = PictureOfScreen(screen);
   content.form = spectrum::SourceForm(check);
@@ -92,22 +93,22 @@ text::PreviewContent PreviewOfSource(std::uint64_t length,
   return content;
 }
 
-text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
-                                         std::span<const std::uint8_t> bytes) {
+preview::PreviewContent PreviewOfScreenFile(
+    std::uint64_t length, std::span<const std::uint8_t> bytes) {
   // Judged by the bytes read, as the conversion judges them.
   const std::optional<spectrum::ScreenFileParts> parts =
       spectrum::SplitScreenFile(bytes);
   if (!parts) {
     return TextPreview(
-        {{AsSentence(kNotAScreenFile), text::kRejectionAttribute},
+        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
          {"It has " + Plural(length, "byte.", "bytes.")}});
   }
-  text::PreviewContent content;
+  preview::PreviewContent content;
   content.has_picture = true;
   content.picture =
-      text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
-                    spectrum::LinesOfDisplayFile(
-                        parts->display.first<spectrum::kDisplayFileSize>()));
+      preview::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                       spectrum::LinesOfDisplayFile(
+                           parts->display.first<spectrum::kDisplayFileSize>()));
   const spectrum::ScreenFileForm form =
       spectrum::ScreenFileFormOf(*parts, bytes.size());
   content.form = form.form;
@@ -118,23 +119,24 @@ text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
   return content;
 }
 
-text::PreviewContent PreviewOfPicture(std::uint64_t length,
-                                      std::span<const std::uint8_t> bytes,
-                                      const ConversionOptions& options) {
+preview::PreviewContent PreviewOfPicture(std::uint64_t length,
+                                         std::span<const std::uint8_t> bytes,
+                                         const ConversionOptions& options) {
   PictureScreen made = MakePictureScreen(length, bytes, options);
   if (!made.screen) {
-    std::vector<text::PreviewLine> lines = {
-        {AsSentence(made.rejection.reason), text::kRejectionAttribute}};
+    std::vector<preview::PreviewLine> lines = {
+        {AsSentence(made.rejection.reason), preview::kRejectionAttribute}};
     if (!made.rejection.details.empty()) {
-      lines.push_back({FirstDetail(made.rejection), text::kRejectionAttribute});
+      lines.push_back(
+          {FirstDetail(made.rejection), preview::kRejectionAttribute});
     }
     return TextPreview(std::move(lines));
   }
-  text::PreviewContent content;
+  preview::PreviewContent content;
   content.has_picture = true;
   content.picture =
-      text::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
-                    spectrum::LinesOfDisplayFile(made.screen->display));
+      preview::DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                       spectrum::LinesOfDisplayFile(made.screen->display));
   content.form = made.form;
   content.short_form = made.form.substr(0, made.form.find(','));
   // A monochrome screen written without attributes has no colours to show.
@@ -144,10 +146,10 @@ text::PreviewContent PreviewOfPicture(std::uint64_t length,
   return content;
 }
 
-text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                   const std::string& shown_name,
-                                   const ConversionOptions& options,
-                                   bool screen_file) {
+preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                                      const std::string& shown_name,
+                                      const ConversionOptions& options,
+                                      bool screen_file) {
   using platform::FileForm;
   if (peek.error != 0) {
     return TextPreview(
@@ -183,22 +185,22 @@ text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   // read here, where reading could wait for ever or never end.
   if (screen_file) {
     return TextPreview(
-        {{AsSentence(kNotAScreenFile), text::kRejectionAttribute},
+        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
          {"It is " + what + ", not a regular file, and is not read.",
-          text::kRejectionAttribute}});
+          preview::kRejectionAttribute}});
   }
   if (options.mode != PictureMode::kBitmap) {
     return TextPreview({{AsSentence(NotARegularPicture(peek.form)),
-                         text::kRejectionAttribute}});
+                         preview::kRejectionAttribute}});
   }
   return TextPreview(
-      {{std::string(kRejectedText), text::kRejectionAttribute},
+      {{std::string(kRejectedText), preview::kRejectionAttribute},
        {"It is " + what + ", not a regular file, and is not read.",
-        text::kRejectionAttribute}});
+        preview::kRejectionAttribute}});
 }
 
-text::PreviewContent PreviewOfDirectory(const std::string& path,
-                                        const ConversionOptions& options) {
+preview::PreviewContent PreviewOfDirectory(const std::string& path,
+                                           const ConversionOptions& options) {
   const std::optional<std::size_t> count =
       platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
   if (!count) return {};
@@ -257,16 +259,17 @@ int FilePreview::ShowProgress(TimePoint now) {
   const int rows = side_.SideRows();
   // Only where the preview would be shown; the message window tells the
   // rest.
-  if (text::ChoosePreviewScale(spectrum::kScreenWidth, spectrum::kScreenHeight,
-                               columns, rows) == text::PreviewScale::kNone) {
+  if (preview::ChoosePreviewScale(spectrum::kScreenWidth,
+                                  spectrum::kScreenHeight, columns,
+                                  rows) == preview::PreviewScale::kNone) {
     return -1;
   }
   batch_->progress.elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(now -
                                                             batch_->start);
   text::TextScreen& screen = SideScreen(columns, rows);
-  text::DrawBatchProgress(screen, batch_->progress,
-                          side_.SideGlyphs() != text::PreviewGlyphs::kNone);
+  preview::DrawBatchProgress(screen, batch_->progress,
+                             side_.SideGlyphs() != text::PreviewGlyphs::kNone);
   side_.PresentSide(screen);
   batch_->drawn = now;
   batch_->pending = false;
@@ -280,7 +283,7 @@ text::TextScreen& FilePreview::SideScreen(int columns, int rows) {
   return *screen_;
 }
 
-const text::PreviewContent& FilePreview::PreviewOfFile(
+const preview::PreviewContent& FilePreview::PreviewOfFile(
     const std::string& name) {
   const auto cached =
       std::find_if(cache_.begin(), cache_.end(),
@@ -305,7 +308,7 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
           ? platform::PeekFile(name, kMostPictureFileBytes,
                                PictureLengthCanBeRead)
           : platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
-  text::PreviewContent content =
+  preview::PreviewContent content =
       PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
   if (peek.error != 0 || peek.form != platform::FileForm::kRegular) {
     // What is not a readable file is looked at again on every visit.
@@ -319,9 +322,9 @@ const text::PreviewContent& FilePreview::PreviewOfFile(
 
 void FilePreview::DrawShown() {
   swapped_screen_.reset();
-  text::DrawPreview(
+  preview::DrawPreview(
       *screen_, *shown_,
-      text::PictureLook{last_visit_->glyphs, side_.SideColours(), false});
+      preview::PictureLook{last_visit_->glyphs, side_.SideColours(), false});
   side_.PresentSide(*screen_);
 }
 
@@ -330,9 +333,9 @@ void FilePreview::ShowFlashHalf() {
   if (flash_swapped_) {
     if (!swapped_screen_) {
       swapped_screen_.emplace(screen_->Columns(), screen_->Rows());
-      text::DrawPreview(
+      preview::DrawPreview(
           *swapped_screen_, *shown_,
-          text::PictureLook{last_visit_->glyphs, side_.SideColours(), true});
+          preview::PictureLook{last_visit_->glyphs, side_.SideColours(), true});
     }
     screen = &*swapped_screen_;
   }
@@ -345,9 +348,9 @@ int FilePreview::Refresh() {
   Visit visit;
   visit.columns = side_.SideColumns();
   visit.rows = side_.SideRows();
-  if (text::ChoosePreviewScale(spectrum::kScreenWidth, spectrum::kScreenHeight,
-                               visit.columns,
-                               visit.rows) == text::PreviewScale::kNone) {
+  if (preview::ChoosePreviewScale(spectrum::kScreenWidth,
+                                  spectrum::kScreenHeight, visit.columns,
+                                  visit.rows) == preview::PreviewScale::kNone) {
     // Too small to show anything; a larger area later is drawn afresh.
     last_visit_.reset();
     flash_.Stop();
@@ -377,7 +380,7 @@ int FilePreview::Refresh() {
   last_visit_ = visit;
 
   SideScreen(visit.columns, visit.rows);
-  static const text::PreviewContent kNothing;
+  static const preview::PreviewContent kNothing;
   shown_ = &kNothing;
   if (has_entry) {
     if (list.At(state_->cursor_index).IsDirectory()) {
@@ -389,7 +392,7 @@ int FilePreview::Refresh() {
   }
   // A flashing picture comes into view in its first half.
   flash_swapped_ = false;
-  if (side_.SideColours() && text::Flashes(*shown_)) {
+  if (side_.SideColours() && preview::Flashes(*shown_)) {
     flash_.Start(now);
   } else {
     flash_.Stop();

@@ -11,54 +11,54 @@
 #include "app/program_driver.hpp"
 #include "platform/dir_search.hpp"
 #include "platform/file_peek.hpp"
+#include "preview/batch_progress.hpp"
+#include "preview/flash_timing.hpp"
+#include "preview/preview_pane.hpp"
 #include "selector/dir_list.hpp"
 #include "spectrum/screen_conversion.hpp"
-#include "text/batch_progress.hpp"
-#include "text/flash_timing.hpp"
-#include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 #include "text/text_screen.hpp"
 
 namespace morvane::app {
 
 // The converted screen as a picture, row by row, top line first.
-text::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
+preview::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
 
 // The preview of a source of `length` bytes beginning with `bytes` (at most
 // kLongestAcceptedSource of them), judged and converted by the conversion's
 // own code: the converted screen, or the rejection and why. With
 // `options`' attributes other than the plain black on white the screen is
 // in their colours, with their key.
-text::PreviewContent PreviewOfSource(std::uint64_t length,
-                                     std::span<const std::uint8_t> bytes,
-                                     const ConversionOptions& options = {});
+preview::PreviewContent PreviewOfSource(std::uint64_t length,
+                                        std::span<const std::uint8_t> bytes,
+                                        const ConversionOptions& options = {});
 
 // The preview of a picture file of `length` bytes, of which `bytes` were
 // read, converted by the picture modes' own code with `options`: the screen
 // in its colours with their key, or why there is none.
-text::PreviewContent PreviewOfPicture(std::uint64_t length,
-                                      std::span<const std::uint8_t> bytes,
-                                      const ConversionOptions& options);
+preview::PreviewContent PreviewOfPicture(std::uint64_t length,
+                                         std::span<const std::uint8_t> bytes,
+                                         const ConversionOptions& options);
 
 // The preview of a screen file of `length` bytes, of which `bytes` (at most
 // spectrum::kPlus3DosScreenSize) were read: its picture in its colours,
 // with its form and key, or why it is not a screen file.
-text::PreviewContent PreviewOfScreenFile(std::uint64_t length,
-                                         std::span<const std::uint8_t> bytes);
+preview::PreviewContent PreviewOfScreenFile(
+    std::uint64_t length, std::span<const std::uint8_t> bytes);
 
 // The preview of what was found at a file's name: the source's preview by
 // the conversion `options` ask for (a screen file's when `screen_file`), or
 // what keeps it from being read. `shown_name` is the name made showable.
-text::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                   const std::string& shown_name,
-                                   const ConversionOptions& options = {},
-                                   bool screen_file = false);
+preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                                      const std::string& shown_name,
+                                      const ConversionOptions& options = {},
+                                      bool screen_file = false);
 
 // The preview of a directory: how many files the list with `options` would
 // show in it (.bmp files, or pictures, and screen files with --screens),
 // when it can be told quickly; otherwise nothing.
-text::PreviewContent PreviewOfDirectory(const std::string& path,
-                                        const ConversionOptions& options = {});
+preview::PreviewContent PreviewOfDirectory(
+    const std::string& path, const ConversionOptions& options = {});
 
 // The preview beside the list: brought up to date with the entry under the
 // bar when the terminal is about to wait for a key and none is waiting, so
@@ -112,18 +112,18 @@ class FilePreview : public ListWatcher {
   struct CachedFile {
     std::string name;
     platform::FileIdentity identity;
-    text::PreviewContent content;
+    preview::PreviewContent content;
   };
 
   // A batch that is running, and when its progress was last shown.
   struct Batch {
     TimePoint start;
     std::optional<TimePoint> drawn;
-    text::BatchProgress progress;
+    preview::BatchProgress progress;
     bool pending = false;
   };
 
-  const text::PreviewContent& PreviewOfFile(const std::string& name);
+  const preview::PreviewContent& PreviewOfFile(const std::string& name);
   // The side screen at the area's size now.
   text::TextScreen& SideScreen(int columns, int rows);
   // Draws what the visit shows, a flashing picture in its first half.
@@ -146,11 +146,11 @@ class FilePreview : public ListWatcher {
   std::optional<text::TextScreen> swapped_screen_;
   // The last few files shown, newest first.
   std::deque<CachedFile> cache_;
-  text::PreviewContent scratch_;
-  text::PreviewContent directory_;
+  preview::PreviewContent scratch_;
+  preview::PreviewContent directory_;
   // What is shown for the visit, and in which half of its flash.
-  const text::PreviewContent* shown_ = nullptr;
-  text::FlashTiming flash_;
+  const preview::PreviewContent* shown_ = nullptr;
+  preview::FlashTiming flash_;
   bool flash_swapped_ = false;
   std::optional<Batch> batch_;
 };

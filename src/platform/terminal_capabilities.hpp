@@ -6,7 +6,7 @@
 
 #include "platform/curses_screen.hpp"
 #include "text/picture_colours.hpp"
-#include "text/preview_pane.hpp"
+#include "text/side_display.hpp"
 #include "text/text_screen.hpp"
 
 namespace morvane::platform {

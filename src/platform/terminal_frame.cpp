@@ -8,7 +8,7 @@
 
 #include "text/ascii_fallback.hpp"
 #include "text/cp437.hpp"
-#include "text/preview_pane.hpp"
+#include "text/side_display.hpp"
 #include "text/utf8.hpp"
 
 namespace morvane::platform {

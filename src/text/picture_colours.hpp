@@ -8,16 +8,6 @@
 // sixteen, and how a terminal is told them in each of its colour forms.
 namespace morvane::text {
 
-// The byte that colours a square of a picture, laid out as a Spectrum
-// attribute: the foreground (the set dots) in bits 0-2, the background in
-// bits 3-5, bit 6 for the bright half of both, bit 7 for flashing (the two
-// swapped every kFlashPeriod, text/flash_timing.hpp).
-using SquareColours = std::uint8_t;
-
-// The square colours of black on light grey, neither bright nor flashing:
-// what a picture without colours of its own is shown in.
-inline constexpr SquareColours kPlainSquareColours = 0x38;
-
 // The picture colour numbers: bit 0 blue, bit 1 red, bit 2 green, and 8 for
 // the bright half, which keeps black black.
 inline constexpr int kPictureColourCount = 16;
@@ -26,19 +16,6 @@ constexpr PictureColours PictureColoursOf(int foreground, int background,
                                           bool bright) {
   return static_cast<PictureColours>(0x80 | (bright ? 0x40 : 0) |
                                      (background & 7) << 3 | (foreground & 7));
-}
-
-// The colours a cell shows for a square at a moment of its flashing:
-// `swapped` is the second half of the flash, when a flashing square's
-// foreground and background change places.
-constexpr PictureColours PictureColoursOfSquare(SquareColours square,
-                                                bool swapped) {
-  const int ink = square & 7;
-  const int paper = square >> 3 & 7;
-  const bool bright = (square & 0x40) != 0;
-  const bool flash = (square & 0x80) != 0;
-  return flash && swapped ? PictureColoursOf(paper, ink, bright)
-                          : PictureColoursOf(ink, paper, bright);
 }
 
 // A cell's foreground and background as picture colour numbers (0 to 15);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/picture_conversion.hpp"
+#include "preview/preview_pane.hpp"
 #include "selector/dir_list.hpp"
 #include "support/known_list.hpp"
 #include "support/picture_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 #include "text/picture_colours.hpp"
-#include "text/preview_pane.hpp"
 #include "text/side_display.hpp"
 
 namespace morvane::app {
@@ -37,13 +37,14 @@ using text::PictureForeground;
 constexpr std::string_view kRejection =
     "The source file is not 256x192 monochrome.";
 
-text::PreviewContent PreviewOf(const std::vector<std::uint8_t>& bytes) {
+preview::PreviewContent PreviewOf(const std::vector<std::uint8_t>& bytes) {
   return PreviewOfSource(bytes.size(), bytes);
 }
 
-std::string LinesOf(const text::PreviewContent& content) {
+std::string LinesOf(const preview::PreviewContent& content) {
   std::string text;
-  for (const text::PreviewLine& line : content.lines) text += line.text + "|";
+  for (const preview::PreviewLine& line : content.lines)
+    text += line.text + "|";
   return text;
 }
 
@@ -95,12 +96,12 @@ TEST(FilePreviewTextTest, ARejectedSourceSaysWhy) {
   };
   for (const Case& c : kCases) {
     const std::uint64_t length = c.length != 0 ? c.length : c.bytes.size();
-    const text::PreviewContent content = PreviewOfSource(length, c.bytes);
+    const preview::PreviewContent content = PreviewOfSource(length, c.bytes);
     EXPECT_FALSE(content.has_picture) << c.what;
     EXPECT_EQ(LinesOf(content), std::string(kRejection) + "|" + c.reason + "|")
         << c.what;
-    for (const text::PreviewLine& line : content.lines) {
-      EXPECT_EQ(line.attribute, text::kRejectionAttribute) << c.what;
+    for (const preview::PreviewLine& line : content.lines) {
+      EXPECT_EQ(line.attribute, preview::kRejectionAttribute) << c.what;
     }
   }
 }
@@ -128,7 +129,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   const testing::Picture picture = AsymmetricPicture();
   const ScreenImage expected_screen = ScreenOfPicture(picture);
   for (const Case& c : kCases) {
-    const text::PreviewContent content =
+    const preview::PreviewContent content =
         PreviewOf(MakeBitmap(picture, c.options));
     ASSERT_TRUE(content.has_picture) << c.form;
     EXPECT_EQ(content.form, c.form);
@@ -144,7 +145,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   // A source without "BM" is taken as stored, as the conversion takes it.
   std::vector<std::uint8_t> raw(6206, 0);
   raw[62] = 0x7F;  // the bottom line's first byte: pixel 0 stays ink
-  const text::PreviewContent content = PreviewOf(raw);
+  const preview::PreviewContent content = PreviewOf(raw);
   ASSERT_TRUE(content.has_picture);
   EXPECT_EQ(content.form, "Raw pixel rows from byte 62, bottom-up");
   EXPECT_EQ(content.short_form, "Raw rows, bottom-up");
@@ -223,7 +224,7 @@ TEST(FilePreviewTextTest, AScreenFileShowsItsPictureInItsColours) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const text::PreviewContent content =
+    const preview::PreviewContent content =
         PreviewOfScreenFile(c.file.size(), c.file);
     ASSERT_TRUE(content.has_picture);
     EXPECT_EQ(content.picture,
@@ -272,10 +273,11 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
        "Not a screen file (6144 or 6912 bytes).|It has 10737418240 bytes.|"},
   };
   for (const auto& c : kCases) {
-    const text::PreviewContent content = PreviewOfScreenFile(c.length, c.bytes);
+    const preview::PreviewContent content =
+        PreviewOfScreenFile(c.length, c.bytes);
     EXPECT_FALSE(content.has_picture);
     EXPECT_EQ(LinesOf(content), c.lines);
-    EXPECT_EQ(content.lines.at(0).attribute, text::kRejectionAttribute);
+    EXPECT_EQ(content.lines.at(0).attribute, preview::kRejectionAttribute);
   }
 }
 
@@ -284,14 +286,14 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
 TEST(FilePreviewTextTest, ABitmapWithAttributesShowsTheirColours) {
   const std::vector<std::uint8_t> bitmap = MakeBitmap(AsymmetricPicture());
   ConversionOptions options;
-  const text::PreviewContent plain =
+  const preview::PreviewContent plain =
       PreviewOfSource(bitmap.size(), bitmap, options);
   options.attributes = 0x38;
   EXPECT_EQ(PreviewOfSource(bitmap.size(), bitmap, options), plain);
   EXPECT_TRUE(plain.colours.empty());
   EXPECT_TRUE(plain.key.empty());
   options.attributes = 0xCA;
-  const text::PreviewContent coloured =
+  const preview::PreviewContent coloured =
       PreviewOfSource(bitmap.size(), bitmap, options);
   EXPECT_EQ(coloured.colours, std::vector<std::uint8_t>(768, 0xCA));
   EXPECT_EQ(coloured.key, "INK 2 PAPER 1 BRIGHT 1 FLASH 1");
@@ -312,7 +314,7 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   ConversionOptions options;
   options.mode = PictureMode::kExactColour;
-  const text::PreviewContent colour =
+  const preview::PreviewContent colour =
       PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(colour.has_picture) << LinesOf(colour);
   const PictureScreen made = MakePictureScreen(bytes.size(), bytes, options);
@@ -325,7 +327,7 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
   EXPECT_EQ(colour.key, std::to_string(distinct.size()) + " attributes");
 
   options.mode = PictureMode::kMono;
-  const text::PreviewContent mono =
+  const preview::PreviewContent mono =
       PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(mono.has_picture);
   EXPECT_TRUE(mono.colours.empty());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace morvane::text {
+namespace morvane::preview {
 
 // A picture of dots, each set or clear, of any size: rows top first, each
 // row packed eight dots a byte, the leftmost in the top bit.
@@ -76,4 +76,4 @@ char32_t DotCell(const DotGrid& dots, DotGlyphs glyphs, int cell_x, int cell_y);
 void AppendDotRow(const DotGrid& dots, DotGlyphs glyphs, int cell_y,
                   std::string& text);
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

@@ -1,4 +1,4 @@
-#include "text/dot_grid.hpp"
+#include "preview/dot_grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "text/utf8.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 // A grid from rows of '#' (set) and '.' (clear).
@@ -168,4 +168,4 @@ TEST(DotGridTest, CellsOfBrailleAndHalfBlocksWithPartCellsAtTheEdges) {
 }
 
 }  // namespace
-}  // namespace morvane::text
+}  // namespace morvane::preview

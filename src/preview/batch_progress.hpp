@@ -7,7 +7,7 @@
 
 #include "text/text_screen.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 
 // A batch of conversions as the area beside the list shows it while it
 // runs.
@@ -29,15 +29,15 @@ std::string ClockText(std::chrono::milliseconds time);
 std::optional<std::chrono::milliseconds> TimeLeft(const BatchProgress& batch);
 
 // The bar's colours: light cyan for what is done, dark grey for the rest.
-inline constexpr TextAttribute kBarDoneAttribute = 0x0B;
-inline constexpr TextAttribute kBarLeftAttribute = 0x08;
+inline constexpr text::TextAttribute kBarDoneAttribute = 0x0B;
+inline constexpr text::TextAttribute kBarLeftAttribute = 0x08;
 
 // Draws the batch on `screen`, the whole area, cleared first: the count
 // ("2 of 5 files done"), a bar with the part done, the file being
 // converted, and the time so far with the estimate of the time left. The
 // bar is of block characters, or of ASCII without `unicode`. Nothing fills
 // a row to its last cell.
-void DrawBatchProgress(TextScreen& screen, const BatchProgress& batch,
+void DrawBatchProgress(text::TextScreen& screen, const BatchProgress& batch,
                        bool unicode);
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

@@ -1,12 +1,12 @@
-#include "text/batch_progress.hpp"
+#include "preview/batch_progress.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "text/preview_pane.hpp"
+#include "preview/preview_pane.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 using std::chrono::milliseconds;
@@ -39,7 +39,7 @@ TEST(BatchProgressTest, TheTimeLeftGoesAtThePaceSoFar) {
 // own row and never to the row's last cell; a narrow area gets the shorter
 // forms.
 TEST(BatchProgressTest, DrawsTheCountTheBarTheFileAndTheTimes) {
-  TextScreen screen(79, 50);
+  text::TextScreen screen(79, 50);
   const BatchProgress batch{352, 1000, "LOGO.bmp", milliseconds(12'400)};
   DrawBatchProgress(screen, batch, true);
   const auto trimmed = [&](int row) {
@@ -58,7 +58,7 @@ TEST(BatchProgressTest, DrawsTheCountTheBarTheFileAndTheTimes) {
   EXPECT_EQ(trimmed(4), "Time so far 0:12, about 0:22 left");
   for (int row = 5; row <= 50; ++row) EXPECT_EQ(trimmed(row), "") << row;
 
-  TextScreen narrow(32, 25);
+  text::TextScreen narrow(32, 25);
   DrawBatchProgress(narrow, batch, false);
   const auto narrow_row = [&](int row) {
     std::string text = narrow.RowText(row);
@@ -80,4 +80,4 @@ TEST(BatchProgressTest, DrawsTheCountTheBarTheFileAndTheTimes) {
 }
 
 }  // namespace
-}  // namespace morvane::text
+}  // namespace morvane::preview

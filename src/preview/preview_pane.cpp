@@ -1,13 +1,13 @@
-#include "text/preview_pane.hpp"
+#include "preview/preview_pane.hpp"
 
 #include <algorithm>
 
+#include "preview/dot_grid.hpp"
+#include "preview/square_colours.hpp"
 #include "text/display_text.hpp"
-#include "text/dot_grid.hpp"
-#include "text/picture_colours.hpp"
 #include "text/utf8.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 int Divisor(PreviewScale scale) { return static_cast<int>(scale); }
@@ -18,8 +18,8 @@ std::size_t BytesWithinCells(std::string_view text, int cells) {
   std::size_t position = 0;
   int used = 0;
   while (position < text.size()) {
-    const DecodedChar decoded = DecodeUtf8(text, position);
-    const int width = std::max(CharWidth(decoded.character), 0);
+    const text::DecodedChar decoded = text::DecodeUtf8(text, position);
+    const int width = std::max(text::CharWidth(decoded.character), 0);
     if (used + width > cells && position > 0) break;
     used += width;
     position += decoded.length;
@@ -40,13 +40,13 @@ std::vector<std::string> WrapText(std::string_view text, int cells) {
     // A run of spaces is kept inside a line (the caption's gap after the
     // scale) and dropped where the line breaks.
     if (word.empty()) {
-      if (!line.empty() && CellWidth(line) < cells) line += ' ';
+      if (!line.empty() && text::CellWidth(line) < cells) line += ' ';
       continue;
     }
     while (!word.empty()) {
       const std::string joined =
           line.empty() ? std::string(word) : line + " " + std::string(word);
-      if (CellWidth(joined) <= cells) {
+      if (text::CellWidth(joined) <= cells) {
         line = joined;
         break;
       }
@@ -66,7 +66,7 @@ std::vector<std::string> WrapText(std::string_view text, int cells) {
 
 // Writes one paragraph from `row` on and returns the row after it; nothing
 // past the screen's last row.
-int WriteParagraph(TextScreen& screen, int row, const PreviewLine& line) {
+int WriteParagraph(text::TextScreen& screen, int row, const PreviewLine& line) {
   const int cells = screen.Columns() - 1;
   if (cells < 1) return screen.Rows() + 1;
   for (const std::string& text : WrapText(line.text, cells)) {
@@ -86,14 +86,15 @@ int WriteParagraph(TextScreen& screen, int row, const PreviewLine& line) {
 std::string CaptionText(const std::string& label, const PreviewContent& content,
                         int cells) {
   std::string full = label + content.form;
-  if (CellWidth(full) <= cells) return full;
+  if (text::CellWidth(full) <= cells) return full;
   std::string fewer =
       content.short_form.empty() ? full : label + content.short_form;
-  return CellWidth(fewer) <= cells ? fewer : FitToCells(fewer, cells);
+  return text::CellWidth(fewer) <= cells ? fewer
+                                         : text::FitToCells(fewer, cells);
 }
 
 // Writes one line at `row`, which it fits.
-void WriteLine(TextScreen& screen, int row, const std::string& text) {
+void WriteLine(text::TextScreen& screen, int row, const std::string& text) {
   screen.SetTextWindow(1, row, screen.Columns(), row);
   screen.SetAttribute(kPreviewTextAttribute);
   screen.WriteText(text);
@@ -172,9 +173,9 @@ SquareColours CellSquare(const ColourSquares& squares, const CellGeometry& cell,
 
 // Draws the picture and returns whether any of its cells shows one square
 // of two.
-bool DrawPicture(TextScreen& screen, const PreviewContent& content,
+bool DrawPicture(text::TextScreen& screen, const PreviewContent& content,
                  PreviewScale scale, const PictureLook& look) {
-  const bool braille = look.glyphs == PreviewGlyphs::kBraille;
+  const bool braille = look.glyphs == text::PreviewGlyphs::kBraille;
   // Half blocks take the cells of braille with half its dots across and
   // down.
   const int dot_pixels = Divisor(scale) * (braille ? 1 : 2);
@@ -210,10 +211,11 @@ bool DrawPicture(TextScreen& screen, const PreviewContent& content,
 // The key's one line of at most `cells` cells: in full where it fits, in
 // fewer words where it does not, cut to the width where not even those do.
 std::string KeyText(const PreviewContent& content, int cells) {
-  if (CellWidth(content.key) <= cells) return content.key;
+  if (text::CellWidth(content.key) <= cells) return content.key;
   const std::string& fewer =
       content.short_key.empty() ? content.key : content.short_key;
-  return CellWidth(fewer) <= cells ? fewer : FitToCells(fewer, cells);
+  return text::CellWidth(fewer) <= cells ? fewer
+                                         : text::FitToCells(fewer, cells);
 }
 
 }  // namespace
@@ -241,9 +243,9 @@ PreviewScale ChoosePreviewScale(int width, int height, int columns, int rows) {
   return PreviewScale::kNone;
 }
 
-std::string ScaleLabel(PreviewScale scale, PreviewGlyphs glyphs) {
+std::string ScaleLabel(PreviewScale scale, text::PreviewGlyphs glyphs) {
   int divisor = Divisor(scale);
-  if (glyphs == PreviewGlyphs::kHalfBlocks) divisor *= 2;
+  if (glyphs == text::PreviewGlyphs::kHalfBlocks) divisor *= 2;
   return "1:" + std::to_string(divisor);
 }
 
@@ -252,7 +254,7 @@ bool Flashes(const PreviewContent& content) {
                      [](std::uint8_t square) { return (square & 0x80) != 0; });
 }
 
-void DrawPreview(TextScreen& screen, const PreviewContent& content,
+void DrawPreview(text::TextScreen& screen, const PreviewContent& content,
                  const PictureLook& look) {
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
   screen.SetAttribute(kPreviewTextAttribute);
@@ -265,7 +267,8 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
                            screen.Columns(), screen.Rows());
     std::string label;
     bool two_squares = false;
-    if (scale != PreviewScale::kNone && look.glyphs != PreviewGlyphs::kNone) {
+    if (scale != PreviewScale::kNone &&
+        look.glyphs != text::PreviewGlyphs::kNone) {
       two_squares = DrawPicture(screen, content, scale, look);
       row = PictureRows(content.picture.height(), scale) + 1;
       label = ScaleLabel(scale, look.glyphs) + "  ";
@@ -279,7 +282,7 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
         // fits, in full or in fewer words.
         for (const std::string* key : {&content.key, &content.short_key}) {
           const std::string with_key = caption + "  " + *key;
-          if (!key->empty() && CellWidth(with_key) <= cells) {
+          if (!key->empty() && text::CellWidth(with_key) <= cells) {
             caption = with_key;
             break;
           }
@@ -305,4 +308,4 @@ void DrawPreview(TextScreen& screen, const PreviewContent& content,
   screen.SetAttribute(kPreviewTextAttribute);
 }
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

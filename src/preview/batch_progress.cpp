@@ -1,31 +1,31 @@
-#include "text/batch_progress.hpp"
+#include "preview/batch_progress.hpp"
 
 #include <algorithm>
 
+#include "preview/preview_pane.hpp"
 #include "text/display_text.hpp"
-#include "text/preview_pane.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 // The widest bar drawn: wider says no more.
 constexpr int kLongestBar = 60;
 
-void WriteRow(TextScreen& screen, int row, std::string_view text,
-              TextAttribute attribute = kPreviewTextAttribute) {
+void WriteRow(text::TextScreen& screen, int row, std::string_view text,
+              text::TextAttribute attribute = kPreviewTextAttribute) {
   if (row > screen.Rows()) return;
   screen.SetTextWindow(1, row, screen.Columns(), row);
   screen.SetAttribute(attribute);
-  screen.WriteText(
-      FitToCells(text, std::min(CellWidth(text), screen.Columns() - 1)));
+  screen.WriteText(text::FitToCells(
+      text, std::min(text::CellWidth(text), screen.Columns() - 1)));
 }
 
 // The longest of `forms` that fits `cells`, else the last cut to them.
 std::string Fitting(std::initializer_list<std::string> forms, int cells) {
   for (const std::string& form : forms) {
-    if (CellWidth(form) <= cells) return form;
+    if (text::CellWidth(form) <= cells) return form;
   }
-  return FitToCells(*(forms.end() - 1), cells);
+  return text::FitToCells(*(forms.end() - 1), cells);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::optional<std::chrono::milliseconds> TimeLeft(const BatchProgress& batch) {
                                    static_cast<long long>(batch.done));
 }
 
-void DrawBatchProgress(TextScreen& screen, const BatchProgress& batch,
+void DrawBatchProgress(text::TextScreen& screen, const BatchProgress& batch,
                        bool unicode) {
   screen.SetTextWindow(1, 1, screen.Columns(), screen.Rows());
   screen.SetAttribute(kPreviewTextAttribute);
@@ -61,7 +61,7 @@ void DrawBatchProgress(TextScreen& screen, const BatchProgress& batch,
   WriteRow(
       screen, 1,
       Fitting({std::to_string(done) + " of " +
-                   Plural(batch.total, "file", "files") + " done",
+                   text::Plural(batch.total, "file", "files") + " done",
                std::to_string(done) + " of " + std::to_string(batch.total)},
               cells));
 
@@ -111,4 +111,4 @@ void DrawBatchProgress(TextScreen& screen, const BatchProgress& batch,
   screen.SetAttribute(kPreviewTextAttribute);
 }
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

@@ -1,6 +1,6 @@
-#include "text/flash_timing.hpp"
+#include "preview/flash_timing.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 // The time since the start, none before it (a clock read out of order).
@@ -24,4 +24,4 @@ int FlashTiming::MillisecondsToNextSwap(TimePoint now) const {
       std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

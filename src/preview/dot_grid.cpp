@@ -1,11 +1,11 @@
-#include "text/dot_grid.hpp"
+#include "preview/dot_grid.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "text/utf8.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 constexpr char32_t kBrailleBlank = 0x2800;
@@ -172,9 +172,10 @@ void AppendDotRow(const DotGrid& dots, DotGlyphs glyphs, int cell_y,
   const int height = CellHeight(glyphs);
   const CellRows rows(dots, cell_y * height, height);
   for (int x = 0; x < columns; ++x) {
-    AppendUtf8(text, glyphs == DotGlyphs::kBraille ? BrailleCell(rows, x)
-                                                   : HalfBlockCell(rows, x));
+    text::AppendUtf8(text, glyphs == DotGlyphs::kBraille
+                               ? BrailleCell(rows, x)
+                               : HalfBlockCell(rows, x));
   }
 }
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

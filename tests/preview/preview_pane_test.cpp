@@ -1,4 +1,4 @@
-#include "text/preview_pane.hpp"
+#include "preview/preview_pane.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "text/picture_colours.hpp"
 #include "text/utf8.hpp"
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 // The previews are of Spectrum screens.
@@ -19,10 +19,10 @@ constexpr int kPictureWidth = 256;
 constexpr int kPictureHeight = 192;
 
 int PictureColumns(PreviewScale scale) {
-  return text::PictureColumns(kPictureWidth, scale);
+  return preview::PictureColumns(kPictureWidth, scale);
 }
 int PictureRows(PreviewScale scale) {
-  return text::PictureRows(kPictureHeight, scale);
+  return preview::PictureRows(kPictureHeight, scale);
 }
 
 DotGrid PictureWhere(const std::function<bool(int, int)>& ink) {
@@ -45,9 +45,9 @@ PreviewContent PictureContent(const DotGrid& picture) {
 }
 
 // The one character a cell shows.
-char32_t CharacterAt(const TextScreen& screen, int column, int row) {
+char32_t CharacterAt(const text::TextScreen& screen, int column, int row) {
   const std::string_view glyph = screen.At(column, row).glyph;
-  return glyph.empty() ? U'\0' : DecodeUtf8(glyph, 0).character;
+  return glyph.empty() ? U'\0' : text::DecodeUtf8(glyph, 0).character;
 }
 
 // The screen area the smallest terminal of each scale gives: the picture
@@ -78,13 +78,13 @@ TEST(PreviewScaleTest, TheLargestScaleWhosePictureAndCaptionFit) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(ChoosePreviewScale(kPictureWidth, kPictureHeight,
-                                 SideAreaColumns(c.terminal_columns),
+                                 text::SideAreaColumns(c.terminal_columns),
                                  c.terminal_rows),
               c.scale)
         << c.terminal_columns << " x " << c.terminal_rows;
   }
-  EXPECT_EQ(SideAreaColumns(81), 0);
-  EXPECT_EQ(SideAreaColumns(82), 1);
+  EXPECT_EQ(text::SideAreaColumns(81), 0);
+  EXPECT_EQ(text::SideAreaColumns(82), 1);
 }
 
 // The braille of a small table of pictures at every scale: the character
@@ -137,8 +137,8 @@ TEST(PreviewPictureTest, BrailleDotsFollowTheInkAtEveryScale) {
   for (const Case& c : kCases) {
     const PreviewContent content = PictureContent(PictureWhere(c.ink));
     for (const ScaleArea& area : kScaleAreas) {
-      TextScreen screen(area.columns, area.rows);
-      DrawPreview(screen, content, PreviewGlyphs::kBraille);
+      text::TextScreen screen(area.columns, area.rows);
+      DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
       const auto& [usual, others] = c.expected.at(area.scale);
       int wrong = 0;
       for (int row = 1; row <= PictureRows(area.scale); ++row) {
@@ -173,8 +173,8 @@ TEST(PreviewPictureTest, TheCaptionNamesTheScaleAndTheFormBelowThePicture) {
       {{PreviewScale::kQuarter, 32, 13}, "1:4  BMP, bottom-up"},
   };
   for (const auto& [area, caption] : kCases) {
-    TextScreen screen(area.columns, area.rows);
-    DrawPreview(screen, content, PreviewGlyphs::kBraille);
+    text::TextScreen screen(area.columns, area.rows);
+    DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
     const int row = PictureRows(area.scale) + 1;
     EXPECT_EQ(screen.RowText(row).substr(0, caption.size()), caption)
         << area.columns << " x " << area.rows;
@@ -204,8 +204,8 @@ TEST(PreviewPictureTest, TheCaptionTakesOneLineAtEveryWidth) {
   };
   PreviewContent content =
       PictureContent(PictureWhere([](int x, int y) { return x == y; }));
-  for (const PreviewGlyphs glyphs :
-       {PreviewGlyphs::kBraille, PreviewGlyphs::kHalfBlocks}) {
+  for (const text::PreviewGlyphs glyphs :
+       {text::PreviewGlyphs::kBraille, text::PreviewGlyphs::kHalfBlocks}) {
     for (const Form& form : kForms) {
       content.form = form.form;
       content.short_form = form.short_form;
@@ -213,7 +213,7 @@ TEST(PreviewPictureTest, TheCaptionTakesOneLineAtEveryWidth) {
         SCOPED_TRACE(form.form + " at " + std::to_string(columns));
         // The most rows the largest scale of this width leaves below it.
         const int rows = columns >= 128 ? 50 : columns >= 64 ? 30 : 20;
-        TextScreen screen(columns, rows);
+        text::TextScreen screen(columns, rows);
         DrawPreview(screen, content, glyphs);
         const PreviewScale scale =
             ChoosePreviewScale(kPictureWidth, kPictureHeight, columns, rows);
@@ -235,29 +235,29 @@ TEST(PreviewPictureTest, TheCaptionTakesOneLineAtEveryWidth) {
   // The full form wherever the half or the whole scale is shown.
   for (const ScaleArea& area : kScaleAreas) {
     if (area.scale == PreviewScale::kQuarter) continue;
-    TextScreen screen(area.columns, area.rows);
-    DrawPreview(screen, content, PreviewGlyphs::kBraille);
+    text::TextScreen screen(area.columns, area.rows);
+    DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
     EXPECT_NE(screen.RowText(area.rows).find(content.form), std::string::npos);
   }
   // Where not even the fewer words fit, they are cut to the width.
   content.short_form = std::string(40, 's');
-  TextScreen screen(32, 13);
-  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  text::TextScreen screen(32, 13);
+  DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
   EXPECT_EQ(screen.RowText(13), "1:4  " + std::string(26, 's') + " ");
   // Without glyphs for the picture the form alone is the first line, by
   // the same rule.
   content.short_form = "Raw rows, bottom-up";
-  DrawPreview(screen, content, PreviewGlyphs::kNone);
+  DrawPreview(screen, content, text::PreviewGlyphs::kNone);
   EXPECT_EQ(screen.RowText(1), "Raw rows, bottom-up" + std::string(13, ' '));
   EXPECT_EQ(screen.RowText(2), std::string(32, ' '));
 }
 
 TEST(PreviewPictureTest, HalfBlocksShowTheSameCellsAtHalfTheResolution) {
-  TextScreen screen(128, 49);
+  text::TextScreen screen(128, 49);
   const PreviewContent corners = PictureContent(PictureWhere([](int x, int y) {
     return (x == 0 && y == 0) || (x == 255 && y == 191);
   }));
-  DrawPreview(screen, corners, PreviewGlyphs::kHalfBlocks);
+  DrawPreview(screen, corners, text::PreviewGlyphs::kHalfBlocks);
   EXPECT_EQ(CharacterAt(screen, 1, 1), U'\u2580');
   EXPECT_EQ(CharacterAt(screen, 128, 48), U'\u2584');
   EXPECT_EQ(CharacterAt(screen, 2, 1), U' ');
@@ -266,17 +266,17 @@ TEST(PreviewPictureTest, HalfBlocksShowTheSameCellsAtHalfTheResolution) {
   DrawPreview(screen, PictureContent(PictureWhere([](int x, int y) {
                 return (x + y) % 2 == 0;
               })),
-              PreviewGlyphs::kHalfBlocks);
+              text::PreviewGlyphs::kHalfBlocks);
   for (int column = 1; column <= 128; ++column) {
     EXPECT_EQ(CharacterAt(screen, column, 30), U'\u2588');
   }
 }
 
 TEST(PreviewPictureTest, WithoutGlyphsForThePictureOnlyTheFormIsShown) {
-  TextScreen screen(64, 25);
+  text::TextScreen screen(64, 25);
   DrawPreview(screen,
               PictureContent(PictureWhere([](int, int) { return true; })),
-              PreviewGlyphs::kNone);
+              text::PreviewGlyphs::kNone);
   EXPECT_EQ(screen.RowText(1).substr(0, 41),
             "Windows bitmap, 40-byte header, bottom-up");
   for (int row = 2; row <= 25; ++row) {
@@ -333,9 +333,9 @@ int InkDotsInSquareRow(int cell_x, int cell_y, int dots_across, int dots_down,
 // the lower holds more of its ink dots; the fixture has both, and ties.
 TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
   const PreviewContent content = ColourContent();
-  for (const PreviewGlyphs glyphs :
-       {PreviewGlyphs::kBraille, PreviewGlyphs::kHalfBlocks}) {
-    const bool braille = glyphs == PreviewGlyphs::kBraille;
+  for (const text::PreviewGlyphs glyphs :
+       {text::PreviewGlyphs::kBraille, text::PreviewGlyphs::kHalfBlocks}) {
+    const bool braille = glyphs == text::PreviewGlyphs::kBraille;
     for (const ScaleArea& area : kScaleAreas) {
       const int divisor = static_cast<int>(area.scale);
       const int dot = divisor * (braille ? 1 : 2);
@@ -344,7 +344,7 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
       for (const bool swapped : {false, true}) {
         SCOPED_TRACE(ScaleLabel(area.scale, glyphs) +
                      (swapped ? ", flash swapped" : ""));
-        TextScreen screen(area.columns, area.rows);
+        text::TextScreen screen(area.columns, area.rows);
         DrawPreview(screen, content, PictureLook{glyphs, true, swapped});
         int lower_taken = 0;
         int ties = 0;
@@ -370,10 +370,12 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
             const bool flip = swapped && (byte & 0x80) != 0;
             const int ink = (byte & 7) | (byte & 0x40 ? 8 : 0);
             const int paper = (byte >> 3 & 7) | (byte & 0x40 ? 8 : 0);
-            const Cell& cell = screen.At(cx + 1, cy + 1);
-            if ((PictureForeground(cell.picture) != (flip ? paper : ink) ||
-                 PictureBackground(cell.picture) != (flip ? ink : paper) ||
-                 cell.picture == kNoPictureColours) &&
+            const text::Cell& cell = screen.At(cx + 1, cy + 1);
+            if ((text::PictureForeground(cell.picture) !=
+                     (flip ? paper : ink) ||
+                 text::PictureBackground(cell.picture) !=
+                     (flip ? ink : paper) ||
+                 cell.picture == text::kNoPictureColours) &&
                 ++wrong <= 3) {
               ADD_FAILURE()
                   << "cell " << cx + 1 << "," << cy + 1 << " of attribute 0x"
@@ -394,7 +396,7 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
                 column <= PictureColumns(area.scale)) {
               continue;
             }
-            ASSERT_EQ(screen.At(column, row).picture, kNoPictureColours)
+            ASSERT_EQ(screen.At(column, row).picture, text::kNoPictureColours)
                 << column << "," << row;
           }
         }
@@ -414,16 +416,16 @@ TEST(PreviewColoursTest, WithoutColoursThePictureKeepsItsPlainLook) {
     bool colours;
   } kCases[] = {{plain, true}, {coloured, false}};
   for (const auto& c : kCases) {
-    TextScreen with_look(64, 25);
+    text::TextScreen with_look(64, 25);
     DrawPreview(with_look, c.content,
-                PictureLook{PreviewGlyphs::kBraille, c.colours, true});
-    TextScreen plain_look(64, 25);
-    DrawPreview(plain_look, plain, PreviewGlyphs::kBraille);
+                PictureLook{text::PreviewGlyphs::kBraille, c.colours, true});
+    text::TextScreen plain_look(64, 25);
+    DrawPreview(plain_look, plain, text::PreviewGlyphs::kBraille);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(with_look.RowText(row), plain_look.RowText(row)) << row;
       EXPECT_EQ(with_look.RowAttributes(row), plain_look.RowAttributes(row));
       EXPECT_EQ(with_look.RowPictureColours(row),
-                std::vector<PictureColours>(64, kNoPictureColours));
+                std::vector<text::PictureColours>(64, text::kNoPictureColours));
     }
   }
   EXPECT_FALSE(Flashes(plain));
@@ -439,9 +441,9 @@ TEST(PreviewColoursTest, TheKeyFollowsTheCaption) {
   content.short_form = "6912 bytes";
   content.key = "INK 0 PAPER 7 BRIGHT 0, INK 2 PAPER 6 BRIGHT 1";
   content.short_key = "2 attributes";
-  const PictureLook look{PreviewGlyphs::kBraille, true, false};
+  const PictureLook look{text::PreviewGlyphs::kBraille, true, false};
   {
-    TextScreen screen(70, 30);
+    text::TextScreen screen(70, 30);
     DrawPreview(screen, content, look);
     EXPECT_EQ(screen.RowText(25).substr(0, 31),
               "1:2  6912 bytes, 12 cells flash");
@@ -451,13 +453,13 @@ TEST(PreviewColoursTest, TheKeyFollowsTheCaption) {
   }
   {
     // The half scale with no row below the caption: the key after the form.
-    TextScreen screen(90, 25);
+    text::TextScreen screen(90, 25);
     DrawPreview(screen, content, look);
     EXPECT_EQ(screen.RowText(25).substr(0, 33 + content.key.size()),
               "1:2  6912 bytes, 12 cells flash  " + content.key);
     // In fewer words where it does not fit there, and left out where not
     // even those do.
-    TextScreen narrow(64, 25);
+    text::TextScreen narrow(64, 25);
     DrawPreview(narrow, content, look);
     EXPECT_EQ(narrow.RowText(25), "1:2  6912 bytes, 12 cells flash  " +
                                       content.short_key + std::string(19, ' '));
@@ -468,7 +470,7 @@ TEST(PreviewColoursTest, TheKeyFollowsTheCaption) {
     content.short_key = "2 attributes";
   }
   {
-    TextScreen screen(40, 25);
+    text::TextScreen screen(40, 25);
     DrawPreview(screen, content, look);
     EXPECT_EQ(screen.RowText(13).substr(0, 32),
               "1:4  6912 bytes, 12 cells flash ");
@@ -481,7 +483,7 @@ TEST(PreviewColoursTest, TheKeyFollowsTheCaption) {
     }
     EXPECT_EQ(note, kTwoSquaresNote);
     // Without colours shown, no note: no cell shows one of two.
-    DrawPreview(screen, content, PictureLook{PreviewGlyphs::kBraille});
+    DrawPreview(screen, content, PictureLook{text::PreviewGlyphs::kBraille});
     EXPECT_EQ(screen.RowText(14), "2 attributes" + std::string(28, ' '));
     EXPECT_EQ(screen.RowText(15), std::string(40, ' '));
   }
@@ -494,8 +496,8 @@ TEST(PreviewTextTest, ParagraphsWrapAtSpacesInTheirColourAndNeverScroll) {
       {"It is 100 bytes long.", kRejectionAttribute},
       {std::string(400, 'x')},
   };
-  TextScreen screen(32, 13);
-  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  text::TextScreen screen(32, 13);
+  DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
   EXPECT_EQ(screen.RowText(1), "The source file is not 256x192  ");
   EXPECT_EQ(screen.RowText(2), "monochrome.                     ");
   EXPECT_EQ(screen.RowText(3), "It is 100 bytes long.           ");
@@ -509,13 +511,13 @@ TEST(PreviewTextTest, ParagraphsWrapAtSpacesInTheirColourAndNeverScroll) {
 }
 
 TEST(PreviewTextTest, ARedrawReplacesEverythingThatWasThere) {
-  TextScreen screen(64, 25);
+  text::TextScreen screen(64, 25);
   DrawPreview(screen,
               PictureContent(PictureWhere([](int, int) { return true; })),
-              PreviewGlyphs::kBraille);
+              text::PreviewGlyphs::kBraille);
   PreviewContent text;
   text.lines = {{"3 .bmp files"}};
-  DrawPreview(screen, text, PreviewGlyphs::kBraille);
+  DrawPreview(screen, text, text::PreviewGlyphs::kBraille);
   EXPECT_EQ(screen.RowText(1), "3 .bmp files" + std::string(52, ' '));
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(screen.RowText(row), std::string(64, ' ')) << row;
@@ -526,8 +528,8 @@ TEST(PreviewTextTest, ARedrawReplacesEverythingThatWasThere) {
 TEST(PreviewTextTest, WideCharactersAreWrappedWhole) {
   PreviewContent content;
   content.lines = {{"\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E"}};
-  TextScreen screen(6, 13);
-  DrawPreview(screen, content, PreviewGlyphs::kBraille);
+  text::TextScreen screen(6, 13);
+  DrawPreview(screen, content, text::PreviewGlyphs::kBraille);
   // Five cells a line: two wide characters and a blank.
   EXPECT_EQ(screen.RowText(1), "\u65E5\u672C  ");
   EXPECT_EQ(screen.RowText(2), "\u8A9E\u65E5  ");
@@ -535,4 +537,4 @@ TEST(PreviewTextTest, WideCharactersAreWrappedWhole) {
 }
 
 }  // namespace
-}  // namespace morvane::text
+}  // namespace morvane::preview

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace morvane::text {
+namespace morvane::preview {
 
 // A Spectrum swaps the ink and paper of its flashing cells every 16 frames
 // of its 50 Hz picture.
@@ -37,4 +37,4 @@ class FlashTiming {
   bool running_ = false;
 };
 
-}  // namespace morvane::text
+}  // namespace morvane::preview

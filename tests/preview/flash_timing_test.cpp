@@ -1,8 +1,8 @@
-#include "text/flash_timing.hpp"
+#include "preview/flash_timing.hpp"
 
 #include <gtest/gtest.h>
 
-namespace morvane::text {
+namespace morvane::preview {
 namespace {
 
 using std::chrono::milliseconds;
@@ -66,4 +66,4 @@ TEST(FlashTimingTest, ARestartBeginsWithTheFirstHalfAgain) {
 }
 
 }  // namespace
-}  // namespace morvane::text
+}  // namespace morvane::preview

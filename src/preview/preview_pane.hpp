@@ -5,22 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/dot_grid.hpp"
+#include "preview/dot_grid.hpp"
+#include "text/side_display.hpp"
 #include "text/text_screen.hpp"
 
-namespace morvane::text {
-
-// The preview beside the file list, drawn on a text screen of its own that
-// the terminal shows from column 82 on (column 81 stays blank), on every row.
-inline constexpr int kSideAreaFirstColumn = 82;
-
-// The size of that area on a terminal of `columns` x `rows`; 0 columns when
-// the terminal has none beyond the 80 the list takes and the one between.
-constexpr int SideAreaColumns(int terminal_columns) {
-  return terminal_columns >= kSideAreaFirstColumn
-             ? terminal_columns - kSideAreaFirstColumn + 1
-             : 0;
-}
+namespace morvane::preview {
 
 // How much the picture is reduced: each dot stands for a square of
 // `Divisor()` x `Divisor()` pixels and is set when any of them is ink.
@@ -37,27 +26,22 @@ int PictureRows(int height, PreviewScale scale);
 // even the quarter does.
 PreviewScale ChoosePreviewScale(int width, int height, int columns, int rows);
 
-// The characters a terminal can show the picture in: braille, 2 x 4 dots a
-// cell; the upper and lower half blocks, 1 x 2 dots a cell (the picture then
-// takes the same cells at half the resolution again); or none.
-enum class PreviewGlyphs { kBraille, kHalfBlocks, kNone };
-
 // "1:1", "1:2", "1:4" or "1:8": the scale at which `glyphs` show the
 // picture when it takes the cells of `scale`.
-std::string ScaleLabel(PreviewScale scale, PreviewGlyphs glyphs);
+std::string ScaleLabel(PreviewScale scale, text::PreviewGlyphs glyphs);
 
 // Ink as black dots on white paper, as the Spectrum shows a screen.
-inline constexpr TextAttribute kPictureAttribute = 0x70;
+inline constexpr text::TextAttribute kPictureAttribute = 0x70;
 // The rejection's own colour: light red on black.
-inline constexpr TextAttribute kRejectionAttribute = 0x0C;
+inline constexpr text::TextAttribute kRejectionAttribute = 0x0C;
 // The preview's own text: light grey on black.
-inline constexpr TextAttribute kPreviewTextAttribute = 0x07;
+inline constexpr text::TextAttribute kPreviewTextAttribute = 0x07;
 
 // One paragraph of the preview's text: showable UTF-8 (never raw bytes from
 // outside) in one attribute, word-wrapped to the area.
 struct PreviewLine {
   std::string text;
-  TextAttribute attribute = kPreviewTextAttribute;
+  text::TextAttribute attribute = kPreviewTextAttribute;
 
   bool operator==(const PreviewLine&) const = default;
 };
@@ -72,7 +56,7 @@ struct PreviewContent {
   bool has_picture = false;
   // The picture's pixels, a set dot ink.
   DotGrid picture;
-  // The picture's colours, one SquareColours byte (text/picture_colours.hpp)
+  // The picture's colours, one SquareColours byte (preview/square_colours.hpp)
   // per square of kColourSquare pixels, rows top first; empty for a picture
   // in black on light grey alone, which is drawn in kPictureAttribute.
   std::vector<std::uint8_t> colours;
@@ -99,7 +83,7 @@ bool Flashes(const PreviewContent& content);
 // and, for a flashing square, whether in the second half of its flash, with
 // foreground and background swapped.
 struct PictureLook {
-  PreviewGlyphs glyphs = PreviewGlyphs::kBraille;
+  text::PreviewGlyphs glyphs = text::PreviewGlyphs::kBraille;
   bool colours = false;
   bool flash_swapped = false;
 };
@@ -118,11 +102,11 @@ inline constexpr std::string_view kTwoSquaresNote =
 // is its square's ink and its background the paper; a cell over two squares
 // takes the upper one's unless the lower holds more of its ink dots. Text
 // never fills a row to its last cell, so that nothing ever scrolls.
-void DrawPreview(TextScreen& screen, const PreviewContent& content,
+void DrawPreview(text::TextScreen& screen, const PreviewContent& content,
                  const PictureLook& look);
-inline void DrawPreview(TextScreen& screen, const PreviewContent& content,
-                        PreviewGlyphs glyphs) {
+inline void DrawPreview(text::TextScreen& screen, const PreviewContent& content,
+                        text::PreviewGlyphs glyphs) {
   DrawPreview(screen, content, PictureLook{glyphs});
 }
 
-}  // namespace morvane::text
+}  // namespace morvane::preview
