@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <random>
 
+#include "picture/image.hpp"
+#include "picture/resize.hpp"
 #include "spectrum/colour_screen.hpp"
-#include "spectrum/fit.hpp"
 #include "spectrum/mono_screen.hpp"
-#include "spectrum/picture.hpp"
 
 namespace {
 
+using morvane::picture::FitMode;
+using morvane::picture::Picture;
+using morvane::picture::Rgb;
 using morvane::spectrum::BrightMode;
 using morvane::spectrum::Dither;
-using morvane::spectrum::FitMode;
-using morvane::spectrum::Picture;
-using morvane::spectrum::Rgb;
 
 // A photograph's kind of picture: smooth colours with edges and grain.
 Picture PhotoLike(int width, int height) {
@@ -45,8 +45,8 @@ Picture PhotoLike(int width, int height) {
 
 void BM_ColourScreen(benchmark::State& state) {
   const auto dither = static_cast<Dither>(state.range(0));
-  const morvane::spectrum::LinearImage fitted =
-      morvane::spectrum::FitToScreen(PhotoLike(256, 192), FitMode::kPad);
+  const morvane::picture::LinearImage fitted =
+      morvane::picture::Resized(PhotoLike(256, 192), 256, 192, FitMode::kPad);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         morvane::spectrum::ColourScreen(fitted, dither, BrightMode::kAuto));
@@ -62,8 +62,8 @@ BENCHMARK(BM_ColourScreen)
 
 void BM_MonoScreen(benchmark::State& state) {
   const auto dither = static_cast<Dither>(state.range(0));
-  const morvane::spectrum::LinearImage fitted =
-      morvane::spectrum::FitToScreen(PhotoLike(256, 192), FitMode::kPad);
+  const morvane::picture::LinearImage fitted =
+      morvane::picture::Resized(PhotoLike(256, 192), 256, 192, FitMode::kPad);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         morvane::spectrum::MonoScreen(fitted, dither, 0x38));
@@ -93,7 +93,8 @@ void BM_FitToScreen(benchmark::State& state) {
                                     static_cast<int>(state.range(1)));
   const auto mode = static_cast<FitMode>(state.range(2));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(morvane::spectrum::FitToScreen(picture, mode));
+    benchmark::DoNotOptimize(
+        morvane::picture::Resized(picture, 256, 192, mode));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }

@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "picture/image.hpp"
+#include "picture/resize.hpp"
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/colour_screen.hpp"
-#include "spectrum/fit.hpp"
-#include "spectrum/picture.hpp"
 #include "spectrum/screen_picture.hpp"
 
 namespace {
 
+using morvane::picture::Picture;
+using morvane::picture::Rgb;
 using morvane::spectrum::AttributedScreen;
-using morvane::spectrum::Picture;
-using morvane::spectrum::Rgb;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
     const std::string picture_argument = argv[arg];
     const std::size_t equals = picture_argument.find('=');
     const Picture source = ReadPpm(picture_argument.substr(equals + 1));
-    const LinearImage fitted = FitToScreen(source, FitMode::kPad);
+    const LinearImage fitted = Resized(source, 256, 192, FitMode::kPad);
     Image picture(kPixels);
     std::vector<Lab> lab(kPixels);
     for (int i = 0; i < kPixels; ++i) {

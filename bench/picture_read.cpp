@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/picture_file.hpp"
+#include "picture/picture_file.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   int height = 0;
   for (int i = 0; i < repeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const morvane::spectrum::PictureRead read =
-        morvane::app::ReadPictureFile(bytes);
+    const morvane::picture::PictureRead read =
+        morvane::picture::ReadPictureFile(bytes, {256, 192});
     const auto end = std::chrono::steady_clock::now();
     if (!read.Read()) {
       std::fprintf(stderr, "picture_read: %s: %s\n", argv[1],

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "picture/bmp_picture.hpp"
 #include "picture_checks.hpp"
-#include "spectrum/bmp_picture.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         core ? fuzz::Little16(file, 20)
              : static_cast<std::int32_t>(fuzz::Little32(file, 22));
     if (!fuzz::FuzzedSize(width, height) &&
-        spectrum::PictureSizeAllowed(width, height < 0 ? -height : height)) {
+        picture::PictureSizeAllowed(width, height < 0 ? -height : height)) {
       return 0;
     }
   }
-  const spectrum::PictureRead read = spectrum::ReadBmpPicture(file);
+  const picture::PictureRead read = picture::ReadBmpPicture(file);
   fuzz::CheckRead(read);
-  const spectrum::PictureRead again = spectrum::ReadBmpPicture(file);
+  const picture::PictureRead again = picture::ReadBmpPicture(file);
   fuzz::Require(again.reason == read.reason &&
                     again.picture.pixels() == read.picture.pixels(),
                 "the same bytes give the same picture");

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/gif_picture.hpp"
+#include "picture/gif_picture.hpp"
 #include "picture_checks.hpp"
 
 namespace {
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using namespace morvane;
   const std::span<const std::uint8_t> file(data, size);
   if (!CanvasFuzzed(file)) return 0;
-  fuzz::CheckRead(app::ReadGifPicture(file));
+  fuzz::CheckRead(picture::ReadGifPicture(file));
   return 0;
 }

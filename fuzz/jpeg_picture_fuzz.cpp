@@ -6,23 +6,21 @@
 #include <cstdint>
 #include <span>
 
-#include "app/jpeg_picture.hpp"
+#include "picture/jpeg_picture.hpp"
 #include "picture_checks.hpp"
-#include "spectrum/screen_geometry.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace morvane;
   const std::span<const std::uint8_t> file(data, size);
-  const spectrum::PictureRead read = app::ReadJpegPicture(
-      file, {spectrum::kScreenWidth, spectrum::kScreenHeight});
+  const picture::PictureRead read = picture::ReadJpegPicture(file, {256, 192});
   fuzz::CheckRead(read);
   // A picture this small was read at its full size already, or was
   // reduced from one at most 64 times larger.
   if (read.Read() &&
       static_cast<std::int64_t>(read.picture.pixels().size()) * 64 <=
           fuzz::kMostFuzzedPixels) {
-    const spectrum::PictureRead whole = app::ReadJpegPicture(file, {});
+    const picture::PictureRead whole = picture::ReadJpegPicture(file, {});
     fuzz::CheckRead(whole);
     fuzz::Require(whole.Read(), "a file read reduced also reads whole");
   }

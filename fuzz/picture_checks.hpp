@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "spectrum/picture_read.hpp"
+#include "picture/picture_read.hpp"
 
 namespace morvane::fuzz {
 
@@ -19,12 +19,12 @@ inline void Require(bool holds, const char* what) {
   std::abort();
 }
 
-inline void CheckRead(const spectrum::PictureRead& read) {
+inline void CheckRead(const picture::PictureRead& read) {
   Require(read.Read() == !read.picture.empty(),
           "a picture exactly when there is no reason");
   if (read.Read()) {
-    const spectrum::Picture& picture = read.picture;
-    Require(spectrum::PictureSizeAllowed(picture.width(), picture.height()),
+    const picture::Picture& picture = read.picture;
+    Require(picture::PictureSizeAllowed(picture.width(), picture.height()),
             "a picture's size is within the limits");
     Require(picture.pixels().size() ==
                 static_cast<std::size_t>(picture.width()) *

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/png_picture.hpp"
+#include "picture/png_picture.hpp"
 #include "picture_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       !fuzz::FuzzedSize(fuzz::Big32(file, 16), fuzz::Big32(file, 20))) {
     return 0;
   }
-  fuzz::CheckRead(app::ReadPngPicture(file));
+  fuzz::CheckRead(picture::ReadPngPicture(file));
   return 0;
 }

@@ -92,12 +92,12 @@ constexpr WordOption<spectrum::Dither, 4> kDitherOption = {
       {"floyd-steinberg", spectrum::Dither::kFloydSteinberg},
       {"atkinson", spectrum::Dither::kAtkinson},
       {"ordered", spectrum::Dither::kOrdered}}}};
-constexpr WordOption<spectrum::FitMode, 3> kFitOption = {
+constexpr WordOption<picture::FitMode, 3> kFitOption = {
     "--fit",
     "pad, crop or stretch",
-    {{{"pad", spectrum::FitMode::kPad},
-      {"crop", spectrum::FitMode::kCrop},
-      {"stretch", spectrum::FitMode::kStretch}}}};
+    {{{"pad", picture::FitMode::kPad},
+      {"crop", picture::FitMode::kCrop},
+      {"stretch", picture::FitMode::kStretch}}}};
 constexpr WordOption<spectrum::BrightMode, 3> kBrightOption = {
     "--bright",
     "auto, off or on",
@@ -310,7 +310,7 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
       conversion.dither = *dither;
       screen_option = dither_option = "--dither";
     } else if (IsWordOption(arg, kFitOption.name)) {
-      const std::optional<spectrum::FitMode> fit =
+      const std::optional<picture::FitMode> fit =
           ParseWord(kFitOption, args, i, error);
       if (!fit) return UsageError(error);
       conversion.fit = *fit;

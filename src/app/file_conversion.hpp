@@ -10,9 +10,9 @@
 
 #include "app/conversion_pipeline.hpp"
 #include "app/source_file.hpp"
+#include "picture/resize.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/colour_options.hpp"
-#include "spectrum/fit.hpp"
 #include "spectrum/zx0.hpp"
 #include "text/console.hpp"
 
@@ -57,7 +57,7 @@ struct ConversionOptions {
   PictureMode mode = PictureMode::kBitmap;
   // How the picture modes dither, fit and choose BRIGHT.
   spectrum::Dither dither = spectrum::Dither::kFloydSteinberg;
-  spectrum::FitMode fit = spectrum::FitMode::kPad;
+  picture::FitMode fit = picture::FitMode::kPad;
   spectrum::BrightMode bright = spectrum::BrightMode::kAuto;
   // Also write NAME.scr.zx0 beside the .scr: the .scr compressed with ZX0 in
   // this version. For --to-png, the version a .zx0 FILE is read in.

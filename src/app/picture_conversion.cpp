@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/picture_file.hpp"
+#include "picture/picture_file.hpp"
 #include "spectrum/colour_screen.hpp"
 #include "spectrum/exact_picture.hpp"
 #include "spectrum/mono_screen.hpp"
@@ -17,17 +17,17 @@ using spectrum::AttributedScreen;
 using spectrum::kDisplayFileSize;
 using spectrum::kFullScreenSize;
 
-std::string FormatName(PictureFormat format) {
+std::string FormatName(picture::PictureFormat format) {
   switch (format) {
-    case PictureFormat::kBmp:
+    case picture::PictureFormat::kBmp:
       return "BMP";
-    case PictureFormat::kPng:
+    case picture::PictureFormat::kPng:
       return "PNG";
-    case PictureFormat::kGif:
+    case picture::PictureFormat::kGif:
       return "GIF";
-    case PictureFormat::kJpeg:
+    case picture::PictureFormat::kJpeg:
       return "JPEG";
-    case PictureFormat::kUnknown:
+    case picture::PictureFormat::kUnknown:
       break;
   }
   return "picture";
@@ -109,14 +109,15 @@ PictureScreen MakePictureScreen(std::uint64_t length,
     made.rejection = Refusal{FileSizeRefusal(length)};
     return made;
   }
-  const PictureFormat format = PictureFormatOf(bytes);
+  const picture::PictureFormat format = picture::PictureFormatOf(bytes);
   made.form = FormatName(format) + ", " + ModeWords(options.mode);
   // A picture taken as it is is read at its own size: a large JPEG would
   // otherwise come at a reduced scale, and its size be told wrong.
-  spectrum::PictureRead read =
+  picture::PictureRead read =
       options.mode == PictureMode::kExactColour
-          ? ReadPictureFile(bytes, spectrum::WantedSize{0, 0})
-          : ReadPictureFile(bytes);
+          ? picture::ReadPictureFile(bytes, picture::WantedSize{0, 0})
+          : picture::ReadPictureFile(
+                bytes, {spectrum::kScreenWidth, spectrum::kScreenHeight});
   if (!read.Read()) {
     made.rejection = Refusal{std::move(read.reason)};
     return made;

@@ -1,7 +1,8 @@
 #include "app/png_conversion.hpp"
 
-#include "app/png_image.hpp"
 #include "app/stream_report.hpp"
+#include "picture/png_writer.hpp"
+#include "spectrum/attribute.hpp"
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "text/display_text.hpp"
@@ -78,7 +79,9 @@ std::optional<Rejection> ScreenToPicture::Make(
     picture = spectrum::DecodeScreenFile(bytes);
   }
   if (!picture) return Refusal{std::string(kNotAScreenFile)};
-  EncodedPng png = EncodeScreenPng(*picture);
+  const auto palette = spectrum::SpectrumPalette();
+  picture::EncodedPng png = picture::EncodePalettePng(
+      spectrum::kScreenWidth, spectrum::kScreenHeight, palette, *picture);
   if (png.bytes.empty()) {
     return Refusal{"cannot make its picture: " + png.error};
   }

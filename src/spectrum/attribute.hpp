@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "spectrum/picture.hpp"
+#include "spectrum/picture_types.hpp"
 
 // The attribute byte that colours each 8 x 8 cell of a screen, and the
 // sixteen colours it names.

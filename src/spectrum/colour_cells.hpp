@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "spectrum/colour_options.hpp"
-#include "spectrum/colour_space.hpp"
-#include "spectrum/linear_image.hpp"
+#include "spectrum/palette_colours.hpp"
+#include "spectrum/picture_types.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 // The colourings an attribute cell can take, and how well each suits the

@@ -11,9 +11,8 @@
 
 #include "spectrum/colour_cells.hpp"
 #include "spectrum/exact_picture.hpp"
-#include "spectrum/float4.hpp"
 #include "spectrum/ordered_dither.hpp"
-#include "spectrum/plain_math.hpp"
+#include "spectrum/picture_types.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {
@@ -820,8 +819,9 @@ AttributedScreen ConvertToColourScreen(const Picture& picture,
           ExactScreen(picture, options.bright)) {
     return *exact;
   }
-  return ColourScreen(FitToScreen(picture, options.fit), options.dither,
-                      options.bright);
+  return ColourScreen(
+      Resized(picture, kScreenWidth, kScreenHeight, options.fit),
+      options.dither, options.bright);
 }
 
 }  // namespace morvane::spectrum

@@ -2,9 +2,7 @@
 
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/colour_options.hpp"
-#include "spectrum/fit.hpp"
-#include "spectrum/linear_image.hpp"
-#include "spectrum/picture.hpp"
+#include "spectrum/picture_types.hpp"
 
 namespace morvane::spectrum {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "spectrum/colour_space.hpp"
+#include "spectrum/palette_colours.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {

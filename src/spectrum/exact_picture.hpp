@@ -6,7 +6,7 @@
 
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/colour_options.hpp"
-#include "spectrum/picture.hpp"
+#include "spectrum/picture_types.hpp"
 
 namespace morvane::spectrum {
 

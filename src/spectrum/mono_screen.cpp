@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "spectrum/colour_space.hpp"
 #include "spectrum/ordered_dither.hpp"
+#include "spectrum/palette_colours.hpp"
 
 namespace morvane::spectrum {
 namespace {
@@ -129,8 +129,8 @@ AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
 
 AttributedScreen ConvertToMonoScreen(const Picture& picture,
                                      const MonoOptions& options) {
-  return MonoScreen(FitToScreen(picture, options.fit), options.dither,
-                    options.attribute);
+  return MonoScreen(Resized(picture, kScreenWidth, kScreenHeight, options.fit),
+                    options.dither, options.attribute);
 }
 
 }  // namespace morvane::spectrum

@@ -4,9 +4,7 @@
 
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/colour_options.hpp"
-#include "spectrum/fit.hpp"
-#include "spectrum/linear_image.hpp"
-#include "spectrum/picture.hpp"
+#include "spectrum/picture_types.hpp"
 #include "spectrum/screen_geometry.hpp"
 
 namespace morvane::spectrum {

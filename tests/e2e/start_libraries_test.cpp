@@ -29,7 +29,7 @@ TEST(StartLibrariesTest, TheListRunsWithoutThePictureLibrary) {
   EXPECT_THAT(mapped, Not(HasSubstr("libgif")));
   EXPECT_THAT(mapped, Not(HasSubstr("libjpeg")));
 #ifndef MORVANE_ASAN
-  // The conversions' arithmetic is the program's own (spectrum/plain_math):
+  // The conversions' arithmetic is the program's own (picture/plain_math):
   // the C library's libm would be mapped and relocated at every start. (The
   // sanitizers' runtime brings libm with it.)
   EXPECT_THAT(mapped, Not(HasSubstr("/libm.so")));

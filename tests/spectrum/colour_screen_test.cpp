@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "spectrum/colour_space.hpp"
+#include "spectrum/palette_colours.hpp"
 
 namespace morvane::spectrum {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "spectrum/colour_screen.hpp"
-#include "spectrum/colour_space.hpp"
+#include "spectrum/palette_colours.hpp"
 
 namespace morvane::spectrum {
 namespace {

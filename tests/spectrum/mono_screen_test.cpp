@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "spectrum/colour_space.hpp"
+#include "spectrum/palette_colours.hpp"
 #include "support/sample_bitmap.hpp"
 
 namespace morvane::spectrum {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "spectrum/colour_screen.hpp"
-#include "spectrum/colour_space.hpp"
 #include "spectrum/exact_picture.hpp"
 #include "spectrum/mono_screen.hpp"
+#include "spectrum/palette_colours.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "spectrum/zx0.hpp"
 
