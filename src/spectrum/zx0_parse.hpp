@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The blocks of a shortest ZX0 stream for an input, found before any bit of
+// it is written.
+namespace morvane::spectrum::zx0 {
+
+enum class Block : std::uint8_t { kStart, kLiteral, kRepeat, kNewOffset };
+
+// One block of the stream: a literal run, a copy from the last offset or a
+// copy from a new one, of `length` bytes of the input.
+struct Step {
+  Block block;
+  std::uint32_t length;
+  std::uint16_t offset;
+};
+
+// The blocks of a shortest stream for a nonempty input, in order.
+std::vector<Step> ShortestParse(std::span<const std::uint8_t> input);
+
+}  // namespace morvane::spectrum::zx0
