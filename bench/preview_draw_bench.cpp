@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/file_preview.hpp"
+#include "app/source_preview.hpp"
 #include "preview/preview_pane.hpp"
 #include "text/text_screen.hpp"
 

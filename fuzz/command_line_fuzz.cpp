@@ -26,8 +26,9 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/file_preview.hpp"
+#include "app/source_preview.hpp"
 #include "preview/preview_pane.hpp"
+#include "preview/screen_preview.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
 
@@ -108,7 +109,7 @@ void CheckPreview(std::span<const std::uint8_t> file) {
   if (content.has_picture) {
     ScreenImage screen;
     ConvertScreen(image, screen);
-    Require(content.picture == PictureOfScreen(screen),
+    Require(content.picture == preview::PictureOfScreen(screen),
             "the preview is the converted screen");
   } else {
     Require(content.lines.size() == 2 &&

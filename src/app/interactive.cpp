@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/escaped_exception.hpp"
-#include "app/file_preview.hpp"
 #include "app/program_driver.hpp"
+#include "app/source_preview.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal.hpp"
@@ -97,9 +97,10 @@ int RunInteractive(const ConversionOptions& options) {
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
     // The preview beside the list, in terminals wider than the layout.
-    FilePreview preview(*terminal, options);
-    terminal->SetIdleHook([&preview] { return preview.Refresh(); });
-    RunProgramDriver(console, state, options, &preview);
+    ConversionPreviews entries(options);
+    preview::FilePreview side(*terminal, entries);
+    terminal->SetIdleHook([&side] { return side.Refresh(); });
+    RunProgramDriver(console, state, options, &side);
     terminal->SetIdleHook({});
     terminal->Close();
   } catch (const text::FatalError& error) {

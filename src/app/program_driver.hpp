@@ -8,6 +8,7 @@
 
 #include "app/file_conversion.hpp"
 #include "selector/dir_list.hpp"
+#include "selector/list_watcher.hpp"
 #include "text/console.hpp"
 #include "text/pc_colours.hpp"
 
@@ -40,19 +41,7 @@ std::array<std::string, 3> FarewellLines();
 // their colours on rows 1 to 3, leaving the cursor at the start of row 4.
 void ShowFarewell(text::Console& console);
 
-// Told when the file list starts and stops taking keys, so that what
-// belongs to the list alone (the preview beside it) is worked out only while
-// it is shown.
-class ListWatcher {
- public:
-  virtual ~ListWatcher() = default;
-  virtual void ListShown(const selector::SelectorState& state) = 0;
-  virtual void ListLeft() = 0;
-  // Between ListLeft and the next ListShown, before each file of a batch of
-  // more than one: `done` of `total` are finished, `name` comes next.
-  virtual void BatchFile(std::size_t /*done*/, std::size_t /*total*/,
-                         const std::string& /*name*/) {}
-};
+using selector::ListWatcher;
 
 // The interactive program on `console`: the selector, the conversions and the
 // quit question, until the user answers Yes; then the farewell. `options`

@@ -1,4 +1,4 @@
-#include "app/file_preview.hpp"
+#include "preview/file_preview.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/picture_conversion.hpp"
+#include "app/source_preview.hpp"
 #include "preview/preview_pane.hpp"
+#include "preview/screen_preview.hpp"
 #include "selector/dir_list.hpp"
 #include "support/known_list.hpp"
 #include "support/picture_fixtures.hpp"
@@ -23,6 +25,8 @@
 namespace morvane::app {
 namespace {
 
+using preview::FilePreview;
+using preview::PictureOfScreen;
 using spectrum::ScreenImage;
 using testing::AsText;
 using testing::AsymmetricPicture;
@@ -375,7 +379,7 @@ std::vector<selector::KnownEntry> ListedHere() {
 
 class FilePreviewTest : public ::testing::Test {
  protected:
-  FilePreviewTest() : here_(dir_.path()), preview_(side_) {
+  FilePreviewTest() : here_(dir_.path()), preview_(side_, entries_) {
     dir_.Write("a.bmp", AsText(MakeBitmap(AsymmetricPicture())));
     dir_.Write("short.bmp", std::string(100, 'x'));
     dir_.MakeDir("sub");
@@ -387,6 +391,7 @@ class FilePreviewTest : public ::testing::Test {
   TempDir dir_;
   CurrentDirectory here_;
   FakeSide side_;
+  ConversionPreviews entries_;
   FilePreview preview_;
   selector::SelectorState state_;
 };
@@ -397,7 +402,8 @@ class ScreensPreviewTest : public ::testing::Test {
  protected:
   ScreensPreviewTest()
       : here_(dir_.path()),
-        preview_(side_, Screens(), [this] { return now_; }) {
+        entries_(Screens()),
+        preview_(side_, entries_, [this] { return now_; }) {
     std::vector<std::uint8_t> flashing(768, 0x0A);
     flashing[100] = 0x8A;
     dir_.Write("flash.SCR", AsText(ScreenFile(flashing)));
@@ -430,6 +436,7 @@ class ScreensPreviewTest : public ::testing::Test {
   TempDir dir_;
   CurrentDirectory here_;
   FakeSide side_;
+  ConversionPreviews entries_;
   FilePreview::TimePoint now_ =
       FilePreview::TimePoint{} + std::chrono::hours(1);
   FilePreview preview_;

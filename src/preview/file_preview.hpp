@@ -1,64 +1,43 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "app/program_driver.hpp"
 #include "platform/dir_search.hpp"
 #include "platform/file_peek.hpp"
 #include "preview/batch_progress.hpp"
 #include "preview/flash_timing.hpp"
 #include "preview/preview_pane.hpp"
 #include "selector/dir_list.hpp"
-#include "spectrum/screen_conversion.hpp"
+#include "selector/list_watcher.hpp"
 #include "text/side_display.hpp"
 #include "text/text_screen.hpp"
 
-namespace morvane::app {
+namespace morvane::preview {
 
-// The converted screen as a picture, row by row, top line first.
-preview::DotGrid PictureOfScreen(const spectrum::ScreenImage& screen);
+// A file's preview as the code that converts it reads it: what it shows,
+// and the identity of the regular file that was read, by which the preview
+// is kept; none for what could not be read or is no regular file, which is
+// looked at again on every visit.
+struct FileRead {
+  PreviewContent content;
+  std::optional<platform::FileIdentity> identity;
+};
 
-// The preview of a source of `length` bytes beginning with `bytes` (at most
-// kLongestAcceptedSource of them), judged and converted by the conversion's
-// own code: the converted screen, or the rejection and why. With
-// `options`' attributes other than the plain black on white the screen is
-// in their colours, with their key.
-preview::PreviewContent PreviewOfSource(std::uint64_t length,
-                                        std::span<const std::uint8_t> bytes,
-                                        const ConversionOptions& options = {});
-
-// The preview of a picture file of `length` bytes, of which `bytes` were
-// read, converted by the picture modes' own code with `options`: the screen
-// in its colours with their key, or why there is none.
-preview::PreviewContent PreviewOfPicture(std::uint64_t length,
-                                         std::span<const std::uint8_t> bytes,
-                                         const ConversionOptions& options);
-
-// The preview of a screen file of `length` bytes, of which `bytes` (at most
-// spectrum::kPlus3DosScreenSize) were read: its picture in its colours,
-// with its form and key, or why it is not a screen file.
-preview::PreviewContent PreviewOfScreenFile(
-    std::uint64_t length, std::span<const std::uint8_t> bytes);
-
-// The preview of what was found at a file's name: the source's preview by
-// the conversion `options` ask for (a screen file's when `screen_file`), or
-// what keeps it from being read. `shown_name` is the name made showable.
-preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                      const std::string& shown_name,
-                                      const ConversionOptions& options = {},
-                                      bool screen_file = false);
-
-// The preview of a directory: how many files the list with `options` would
-// show in it (.bmp files, or pictures, and screen files with --screens),
-// when it can be told quickly; otherwise nothing.
-preview::PreviewContent PreviewOfDirectory(
-    const std::string& path, const ConversionOptions& options = {});
+// What the entries of the list preview as. Files are named relative to the
+// current directory, the listed one.
+class EntryPreviews {
+ public:
+  virtual ~EntryPreviews() = default;
+  // Reads the file `name` once and says what it shows.
+  virtual FileRead OfFile(const std::string& name) = 0;
+  // What the directory `name` shows; nothing when that cannot be told
+  // quickly.
+  virtual PreviewContent OfDirectory(const std::string& name) = 0;
+};
 
 // The preview beside the list: brought up to date with the entry under the
 // bar when the terminal is about to wait for a key and none is waiting, so
@@ -68,18 +47,17 @@ preview::PreviewContent PreviewOfDirectory(
 // is not shown (during conversions and the quit question). A flashing
 // picture swaps its colours while it is shown, and a batch of files shows
 // its progress instead while it runs.
-class FilePreview : public ListWatcher {
+class FilePreview : public selector::ListWatcher {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
   using Clock = std::function<TimePoint()>;
   // The batch's progress is drawn again at most this often.
   static constexpr std::chrono::milliseconds kProgressInterval{100};
 
-  // Shows each file as the conversions with `options` take it; `clock`
-  // gives the time for FLASH and the batch.
-  explicit FilePreview(text::SideDisplay& side,
-                       const ConversionOptions& options = {},
-                       Clock clock = std::chrono::steady_clock::now);
+  // Shows each entry as `entries` read it; `clock` gives the time for FLASH
+  // and the batch.
+  FilePreview(text::SideDisplay& side, EntryPreviews& entries,
+              Clock clock = std::chrono::steady_clock::now);
 
   void ListShown(const selector::SelectorState& state) override;
   void ListLeft() override;
@@ -112,18 +90,18 @@ class FilePreview : public ListWatcher {
   struct CachedFile {
     std::string name;
     platform::FileIdentity identity;
-    preview::PreviewContent content;
+    PreviewContent content;
   };
 
   // A batch that is running, and when its progress was last shown.
   struct Batch {
     TimePoint start;
     std::optional<TimePoint> drawn;
-    preview::BatchProgress progress;
+    BatchProgress progress;
     bool pending = false;
   };
 
-  const preview::PreviewContent& PreviewOfFile(const std::string& name);
+  const PreviewContent& PreviewOfFile(const std::string& name);
   // The side screen at the area's size now.
   text::TextScreen& SideScreen(int columns, int rows);
   // Draws what the visit shows, a flashing picture in its first half.
@@ -136,7 +114,7 @@ class FilePreview : public ListWatcher {
   int ShowProgress(TimePoint now);
 
   text::SideDisplay& side_;
-  ConversionOptions options_;
+  EntryPreviews& entries_;
   Clock clock_;
   const selector::SelectorState* state_ = nullptr;
   std::optional<Visit> last_visit_;
@@ -146,13 +124,13 @@ class FilePreview : public ListWatcher {
   std::optional<text::TextScreen> swapped_screen_;
   // The last few files shown, newest first.
   std::deque<CachedFile> cache_;
-  preview::PreviewContent scratch_;
-  preview::PreviewContent directory_;
+  PreviewContent scratch_;
+  PreviewContent directory_;
   // What is shown for the visit, and in which half of its flash.
-  const preview::PreviewContent* shown_ = nullptr;
-  preview::FlashTiming flash_;
+  const PreviewContent* shown_ = nullptr;
+  FlashTiming flash_;
   bool flash_swapped_ = false;
   std::optional<Batch> batch_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::preview

@@ -1,0 +1,210 @@
+#include "app/source_preview.hpp"
+
+#include "app/conversion_pipeline.hpp"
+#include "app/file_conversion.hpp"
+#include "app/picture_conversion.hpp"
+#include "app/png_conversion.hpp"
+#include "app/program_driver.hpp"
+#include "preview/screen_preview.hpp"
+#include "spectrum/colour_words.hpp"
+#include "spectrum/screen_conversion.hpp"
+#include "spectrum/screen_picture.hpp"
+#include "spectrum/source_form.hpp"
+#include "text/display_text.hpp"
+#include "text/io_status.hpp"
+
+namespace morvane::app {
+namespace {
+
+// A directory with more entries than this is not counted: reading it could
+// keep the list waiting.
+constexpr std::size_t kMostEntriesCounted = 4096;
+
+using spectrum::ConvertScreen;
+using spectrum::kLongestAcceptedSource;
+using spectrum::PrepareSource;
+using spectrum::ScreenImage;
+using spectrum::SourceCheck;
+using spectrum::SourceImage;
+using text::Plural;
+
+bool SizeCanBeAccepted(std::uint64_t size) {
+  return spectrum::SourceRecordCount(size) == 1;
+}
+
+bool IsScreenFileSize(std::uint64_t size) {
+  return spectrum::IsScreenFileLength(static_cast<std::int64_t>(size));
+}
+
+preview::PreviewContent TextPreview(std::vector<preview::PreviewLine> lines) {
+  preview::PreviewContent content;
+  content.lines = std::move(lines);
+  return content;
+}
+
+}  // namespace
+
+preview::PreviewContent PreviewOfSource(std::uint64_t length,
+                                        std::span<const std::uint8_t> bytes,
+                                        const ConversionOptions& options) {
+  SourceImage source;
+  const SourceCheck check = PrepareSource(length, bytes, source);
+  if (!check.Accepted()) {
+    return TextPreview(
+        {{std::string(kRejectedText), preview::kRejectionAttribute},
+         {spectrum::RejectionReason(check, length, bytes.size()),
+          preview::kRejectionAttribute}});
+  }
+  ScreenImage screen;
+  ConvertScreen(source, screen);
+  preview::PreviewContent content;
+  content.has_picture = true;
+  content.picture = preview::PictureOfScreen(screen);
+  content.form = spectrum::SourceForm(check);
+  content.short_form = spectrum::ShortSourceForm(check);
+  // The plain attributes keep the preview as it always was, key and all.
+  if (options.attributes && *options.attributes != spectrum::kPlainAttribute) {
+    const std::vector<std::uint8_t> attributes(spectrum::kAttributeFileSize,
+                                               *options.attributes);
+    preview::GiveScreenColours(content, attributes, false);
+  }
+  return content;
+}
+
+preview::PreviewContent PreviewOfScreenFile(
+    std::uint64_t length, std::span<const std::uint8_t> bytes) {
+  // Judged by the bytes read, as the conversion judges them.
+  const std::optional<spectrum::ScreenFileParts> parts =
+      spectrum::SplitScreenFile(bytes);
+  if (!parts) {
+    return TextPreview(
+        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
+         {"It has " + Plural(length, "byte.", "bytes.")}});
+  }
+  preview::PreviewContent content;
+  content.has_picture = true;
+  content.picture = preview::PictureOfScreen(
+      parts->display.first<spectrum::kDisplayFileSize>());
+  const spectrum::ScreenFileForm form =
+      spectrum::ScreenFileFormOf(*parts, bytes.size());
+  content.form = form.form;
+  content.short_form = form.short_form;
+  if (!parts->attributes.empty()) {
+    preview::GiveScreenColours(content, parts->attributes, true);
+  }
+  return content;
+}
+
+preview::PreviewContent PreviewOfPicture(std::uint64_t length,
+                                         std::span<const std::uint8_t> bytes,
+                                         const ConversionOptions& options) {
+  PictureScreen made = MakePictureScreen(length, bytes, options);
+  if (!made.screen) {
+    std::vector<preview::PreviewLine> lines = {
+        {AsSentence(made.rejection.reason), preview::kRejectionAttribute}};
+    if (!made.rejection.details.empty()) {
+      lines.push_back(
+          {FirstDetail(made.rejection), preview::kRejectionAttribute});
+    }
+    return TextPreview(std::move(lines));
+  }
+  preview::PreviewContent content;
+  content.has_picture = true;
+  content.picture = preview::PictureOfScreen(made.screen->display);
+  content.form = made.form;
+  content.short_form = made.form.substr(0, made.form.find(','));
+  // A monochrome screen written without attributes has no colours to show.
+  if (options.mode != PictureMode::kMono || options.attributes) {
+    preview::GiveScreenColours(content, made.screen->attributes, false);
+  }
+  return content;
+}
+
+preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                                      const std::string& shown_name,
+                                      const ConversionOptions& options,
+                                      bool screen_file) {
+  using platform::FileForm;
+  if (peek.error != 0) {
+    return TextPreview(
+        {{shown_name},
+         {text::IoErrorMessage(text::IoErrorFromErrno(peek.error))}});
+  }
+  if (peek.form == FileForm::kRegular) {
+    if (screen_file) {
+      return PreviewOfScreenFile(peek.identity.size, peek.bytes);
+    }
+    if (options.mode != PictureMode::kBitmap) {
+      return PreviewOfPicture(peek.identity.size, peek.bytes, options);
+    }
+    return PreviewOfSource(peek.identity.size, peek.bytes, options);
+  }
+  const std::string what = WhatFileIs(peek.form);
+  // Such a file has no length, so the conversion rejects it; it is never
+  // read here, where reading could wait for ever or never end.
+  if (screen_file) {
+    return TextPreview(
+        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
+         {"It is " + what + ", not a regular file, and is not read.",
+          preview::kRejectionAttribute}});
+  }
+  if (options.mode != PictureMode::kBitmap) {
+    return TextPreview({{AsSentence(NotARegularPicture(peek.form)),
+                         preview::kRejectionAttribute}});
+  }
+  return TextPreview(
+      {{std::string(kRejectedText), preview::kRejectionAttribute},
+       {"It is " + what + ", not a regular file, and is not read.",
+        preview::kRejectionAttribute}});
+}
+
+preview::PreviewContent PreviewOfDirectory(const std::string& path,
+                                           const ConversionOptions& options) {
+  const std::optional<std::size_t> count =
+      platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
+  if (!count) return {};
+  if (options.mode != PictureMode::kBitmap) {
+    return TextPreview(
+        {{options.screens ? Plural(*count, "picture or screen file",
+                                   "pictures and screen files")
+                          : Plural(*count, "picture", "pictures")}});
+  }
+  if (options.screens) {
+    return TextPreview(
+        {{Plural(*count, ".bmp or .scr file", ".bmp and .scr files")}});
+  }
+  return TextPreview({{Plural(*count, ".bmp file", ".bmp files")}});
+}
+
+ConversionPreviews::ConversionPreviews(const ConversionOptions& options)
+    : options_(options) {}
+
+preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
+  // A screen file is read only when its size is a screen's: at most 7,040
+  // bytes.
+  const bool screen_file = TakenAsScreenFile(name, options_);
+  const bool pictures = options_.mode != PictureMode::kBitmap;
+  const platform::FilePeek peek =
+      screen_file ? platform::PeekFile(name, spectrum::kPlus3DosScreenSize,
+                                       IsScreenFileSize)
+      : pictures
+          ? platform::PeekFile(name, kMostPictureFileBytes,
+                               PictureLengthCanBeRead)
+          : platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
+  preview::PreviewContent content =
+      PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
+  preview::FileRead read;
+  read.content =
+      PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
+  if (peek.error == 0 && peek.form == platform::FileForm::kRegular) {
+    read.identity = peek.identity;
+  }
+  return read;
+}
+
+preview::PreviewContent ConversionPreviews::OfDirectory(
+    const std::string& name) {
+  return PreviewOfDirectory(name, options_);
+}
+
+}  // namespace morvane::app

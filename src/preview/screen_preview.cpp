@@ -1,0 +1,29 @@
+#include "preview/screen_preview.hpp"
+
+#include <algorithm>
+
+#include "spectrum/colour_words.hpp"
+#include "spectrum/screen_picture.hpp"
+
+namespace morvane::preview {
+
+DotGrid PictureOfScreen(
+    std::span<const std::uint8_t, spectrum::kDisplayFileSize> display_file) {
+  return DotGrid(spectrum::kScreenWidth, spectrum::kScreenHeight,
+                 spectrum::LinesOfDisplayFile(display_file));
+}
+
+void GiveScreenColours(PreviewContent& content,
+                       std::span<const std::uint8_t> attributes,
+                       bool key_when_plain) {
+  const bool plain = std::all_of(
+      attributes.begin(), attributes.end(),
+      [](std::uint8_t byte) { return byte == spectrum::kPlainAttribute; });
+  if (plain && !key_when_plain) return;
+  const spectrum::ColourKey key = spectrum::ColourKeyOf(attributes);
+  content.key = key.key;
+  content.short_key = key.short_key;
+  if (!plain) content.colours.assign(attributes.begin(), attributes.end());
+}
+
+}  // namespace morvane::preview
