@@ -1,0 +1,122 @@
+#include "app/help_text.hpp"
+
+#include "app/option_table.hpp"
+
+namespace morvane::app {
+namespace {
+
+// The column where an option's help begins, after "  LABEL  ".
+constexpr std::size_t kHelpColumn = 23;
+
+// Prose paragraphs of --help, wrapped as the options' help is.
+std::string Paragraph(std::string_view text) { return Wrapped(text, 0, 0); }
+
+}  // namespace
+
+std::string Wrapped(std::string_view text, std::size_t first_column,
+                    std::size_t indent) {
+  std::string wrapped;
+  std::size_t column = first_column;
+  bool line_empty = true;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = text.find_first_of(" \n", at);
+    const std::string_view word =
+        text.substr(at, end == std::string_view::npos ? end : end - at);
+    if (!line_empty && column + 1 + word.size() > kHelpWidth) {
+      wrapped += "\n" + std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      wrapped += ' ';
+      ++column;
+    }
+    wrapped += word;
+    column += word.size();
+    line_empty = false;
+    if (end == std::string_view::npos) break;
+    if (text[end] == '\n') {
+      wrapped += "\n" + std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    at = end + 1;
+  }
+  return wrapped + "\n";
+}
+
+std::string HelpLabel(std::span<const OptionRow> table, std::size_t row) {
+  const OptionRow& option = table[row];
+  std::string label;
+  if (option.short_name != '\0') {
+    label = std::string{'-', option.short_name} + ", ";
+  }
+  label += option.name;
+  switch (option.value) {
+    case OptionValue::kNone:
+      if (!option.alias.empty()) label += ", " + std::string(option.alias);
+      for (const OptionRow& other : table) {
+        if (other.name == option.name && other.value == OptionValue::kWord &&
+            other.help.empty()) {
+          label += "[=" + std::string(other.value_name) + "]";
+        }
+      }
+      break;
+    case OptionValue::kWord:
+      if (option.help.empty()) return {};
+      label += "=" + std::string(option.value_name);
+      break;
+    case OptionValue::kOptional:
+      label += "[=" + std::string(option.value_name) + "]";
+      break;
+    case OptionValue::kRequired:
+      label += "=" + std::string(option.value_name);
+      break;
+  }
+  return label;
+}
+
+std::string HelpEntries(std::span<const OptionRow> table, HelpSection section) {
+  std::string entries;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    if (table[row].section != section) continue;
+    const std::string label = HelpLabel(table, row);
+    if (label.empty()) continue;
+    std::string line = "  " + label + "  ";
+    if (line.size() > kHelpColumn) {
+      entries += "  " + label + "\n";
+      line.clear();
+    }
+    line.resize(kHelpColumn, ' ');
+    entries += line + Wrapped(table[row].help, kHelpColumn, kHelpColumn);
+  }
+  return entries;
+}
+
+std::string UsageText() {
+  const std::span<const OptionRow> options = MorvaneOptions();
+  return "Usage: morvane [OPTIONS] FILE...\n"
+         "       morvane [OPTIONS]\n"
+         "       morvane --to-png FILE...\n" +
+         Paragraph(
+             "Turns 256x192 monochrome bitmaps, or with --colour or "
+             "--mono any\npicture, into ZX Spectrum screen files.") +
+         "\n" +
+         Paragraph(
+             "Each FILE is converted into NAME.scr beside it: the 6144 "
+             "bytes of\na Spectrum display file. Without FILE morvane "
+             "shows a full-screen\nlist of the current directory to "
+             "choose files from, and converts\nthem with the same "
+             "options.") +
+         "\n" + HelpEntries(options, HelpSection::kScreenFiles) + "\n" +
+         Paragraph(
+             "Any picture (BMP, PNG, GIF or JPEG, of any size; the "
+             "list shows\nthem all):") +
+         HelpEntries(options, HelpSection::kAnyPicture) + "\n" +
+         Paragraph(
+             "Exit status: 0 when every FILE was converted, 1 when any "
+             "was\nrejected or failed, 2 for a usage error.");
+}
+
+}  // namespace morvane::app

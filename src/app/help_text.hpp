@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/option_rows.hpp"
+
+namespace morvane::app {
+
+// The usage text that --help prints: what Morvane does, then each option of
+// the table with its help, then the exit statuses.
+std::string UsageText();
+
+// How --help names a row: "--attributes[=BYTE]", "--colour, --color",
+// "--zx0[=classic]" (a word row without help of its own is shown in the
+// bare row of its name); empty for a row not shown on its own.
+std::string HelpLabel(std::span<const OptionRow> table, std::size_t row);
+
+// The options of `section` as --help lists them: each label, then its help
+// wrapped beside it.
+std::string HelpEntries(std::span<const OptionRow> table, HelpSection section);
+
+// `text` filled into lines of at most kHelpWidth columns, each but the first
+// begun with `indent` spaces (the first has `first_column` columns before
+// it); a line feed in `text` ends a line where it stands.
+inline constexpr std::size_t kHelpWidth = 69;
+std::string Wrapped(std::string_view text, std::size_t first_column,
+                    std::size_t indent);
+
+}  // namespace morvane::app

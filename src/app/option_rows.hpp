@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "app/program_arguments.hpp"
+
+namespace morvane::app {
+
+// The shape of a command-line option table: one row an option, from which
+// the arguments are parsed, their usage errors worded and --help written.
+
+// How an option is given.
+enum class OptionValue : std::uint8_t {
+  kNone,      // --tap
+  kWord,      // one fixed form of an option of its name: --zx0=classic
+  kOptional,  // --attributes or --attributes=BYTE
+  kRequired,  // --dither=METHOD or --dither METHOD
+};
+
+// Rows of a table, by their index in it.
+using OptionSet = std::uint32_t;
+
+constexpr OptionSet RowsOf(std::initializer_list<int> rows) {
+  OptionSet set = 0;
+  for (const int row : rows) set |= OptionSet{1} << row;
+  return set;
+}
+
+// A rule of one row against other rows of the table: what it cannot go
+// with or what it needs, and why (the usage error's last words). A need
+// can hold only `when` one of those rows is in force.
+struct OptionRule {
+  OptionSet rows = 0;
+  std::string_view reason;
+  OptionSet when = 0;
+};
+
+// A word an option takes, and the number its effect reads (an enum's value).
+struct OptionWord {
+  std::string_view word;
+  int value;
+};
+
+// The arguments as parsed so far: what the rows' effects set.
+struct OptionParse {
+  ProgramArguments arguments;
+  bool options_ended = false;  // after "--": every argument is a FILE
+  bool finished = false;       // --help and --version act where they stand
+};
+
+// The value an option was given: its text, and the word's number for an
+// option of words.
+struct GivenValue {
+  bool given = false;  // false: the option alone, "--attributes"
+  std::string_view text;
+  int word = 0;
+};
+
+// What an option does; false for a value it cannot take.
+using OptionEffect = bool (*)(OptionParse&, const GivenValue&);
+
+// Where --help shows an option.
+enum class HelpSection : std::uint8_t { kScreenFiles, kAnyPicture };
+
+struct OptionRow {
+  std::string_view name;        // "--colour"
+  std::string_view alias = {};  // "--color": the same option
+  char short_name = '\0';       // "-x", or none
+  OptionValue value = OptionValue::kNone;
+  // The value's name in --help and usage errors ("BYTE"); for kWord, the word.
+  std::string_view value_name = {};
+  // The words a value must be one of; empty for a value the effect checks.
+  std::span<const OptionWord> words = {};
+  // What a value must be, said after a bad one. For kWord, what the word
+  // means; "{}" in it stands for the option as written.
+  std::string_view value_rule = {};
+  OptionEffect effect = nullptr;
+  // Rows of one setting replace one another: the last given is in force.
+  int setting = -1;
+  // Cannot go with these, told as soon as it is given.
+  OptionRule excludes_at_once = {};
+  // Cannot go with these once all arguments are read; each rule names the
+  // last given of its rows.
+  std::array<OptionRule, 3> excludes = {};
+  // Needs one of these rows in force, each rule in turn.
+  std::array<OptionRule, 2> needs = {};
+  // Needs a FILE: why, or empty for the plain "no FILE to convert".
+  bool needs_file = false;
+  std::string_view file_reason = {};
+  HelpSection section = HelpSection::kScreenFiles;
+  // --help's text for it; empty for a kWord row shown as its bare row's
+  // "[=WORD]".
+  std::string_view help = {};
+};
+
+}  // namespace morvane::app

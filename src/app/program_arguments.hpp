@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/file_conversion.hpp"
+
+namespace morvane::app {
+
+// What the arguments after the program name ask for.
+struct ProgramArguments {
+  enum class Action {
+    kConvert,      // FILE... into screen files
+    kToPng,        // --to-png FILE...: screen files into pictures
+    kInteractive,  // no FILE: the full-screen program
+    kHelp,
+    kVersion,
+    kUsageError,
+  };
+  Action action = Action::kInteractive;
+  ConversionOptions conversion;
+  bool quiet = false;
+  std::vector<std::string> files;
+  // For a usage error: what stderr is told, whole lines.
+  std::string usage_error;
+};
+
+}  // namespace morvane::app
