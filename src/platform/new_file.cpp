@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,129 @@ bool SetModeAndOwner(int fd, mode_t mode, const struct stat* replaced) {
   }
   return true;
 }
+
+// What the error of a failed rename adds when the targets renamed before it
+// were put back, or could not all be.
+constexpr const char* kEarlierPutBack =
+    "; the files before it were put back as they were";
+constexpr const char* kEarlierNotPutBack =
+    "; the files before it could not all be put back";
+
+// A file system that cannot exchange two names says so with these.
+bool ExchangeUnsupported(int errno_value) {
+  return errno_value == EINVAL || errno_value == ENOSYS ||
+         errno_value == ENOTSUP;
+}
+
+// Keeps the old file at `target` under a temporary name of its own beside it,
+// `kept`, for a file system that cannot exchange two names: as a second hard
+// link, so that the target keeps its old file until the new one replaces it,
+// or, where no link can be made, moved there. `linked` tells which; false
+// with errno set when neither can be done.
+bool KeepAside(const std::string& target, std::string& kept, bool& linked) {
+  const int fd = CreateTemporaryFile(target, kept);
+  if (fd < 0) return false;
+  close(fd);
+  // The name is the program's own now; the link needs it free.
+  unlink(kept.c_str());
+  linked = linkat(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), 0) == 0;
+  if (linked || rename(target.c_str(), kept.c_str()) == 0) return true;
+  kept.clear();
+  return false;
+}
+
+// The renames of one set of new files, each old target kept under a
+// temporary name until the whole set is in place, so that a failure on the
+// way can put every target back as it was. Undone when destroyed before Keep,
+// on the way out of an exception as well.
+class SetReplacement {
+ public:
+  // Room for every rename is made first: once a target is replaced, nothing
+  // may fail before it is recorded.
+  explicit SetReplacement(std::size_t files) { replaced_.reserve(files); }
+  ~SetReplacement() {
+    if (!replaced_.empty()) PutBack();
+  }
+  SetReplacement(const SetReplacement&) = delete;
+  SetReplacement& operator=(const SetReplacement&) = delete;
+
+  // Renames the new file at `temporary` over `target`, the old file kept;
+  // `temporary` is taken (cleared) once it no longer names the new file. False
+  // with errno set when the target is as it was.
+  bool Replace(std::string& temporary, const std::string& target) {
+    struct stat old {};
+    if (lstat(target.c_str(), &old) != 0) {
+      if (errno != ENOENT) return false;
+      // Nothing to keep: on the way back the new target is removed.
+      if (rename(temporary.c_str(), target.c_str()) != 0) return false;
+      temporary.clear();
+      replaced_.push_back({&target, {}});
+      return true;
+    }
+    // An exchange would put a directory that came in the target's place
+    // under a temporary name; the rename refuses it, as before.
+    if (S_ISDIR(old.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // One step: the new file takes the name, the old one the temporary's.
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                  RENAME_EXCHANGE) == 0) {
+      replaced_.push_back({&target, std::exchange(temporary, {})});
+      return true;
+    }
+    if (!ExchangeUnsupported(errno)) return false;
+    std::string kept;
+    bool linked = false;
+    if (!KeepAside(target, kept, linked)) return false;
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      // A second link to the same file cannot be renamed over the first.
+      if (linked) {
+        unlink(kept.c_str());
+      } else {
+        rename(kept.c_str(), target.c_str());
+      }
+      errno = error;
+      return false;
+    }
+    temporary.clear();
+    replaced_.push_back({&target, std::move(kept)});
+    return true;
+  }
+
+  // The whole set is in place: the old files go.
+  void Keep() {
+    for (const Replaced& each : replaced_) {
+      if (!each.kept.empty()) unlink(each.kept.c_str());
+    }
+    replaced_.clear();
+  }
+
+  // Puts every target replaced so far back as it was, the last first; false
+  // when one could not be, whose old file then stays under its temporary
+  // name rather than be lost.
+  bool PutBack() {
+    bool all = true;
+    for (auto each = replaced_.rbegin(); each != replaced_.rend(); ++each) {
+      const char* target = each->target->c_str();
+      const bool back = each->kept.empty()
+                            ? unlink(target) == 0
+                            : rename(each->kept.c_str(), target) == 0;
+      all = all && back;
+    }
+    replaced_.clear();
+    return all;
+  }
+
+ private:
+  struct Replaced {
+    const std::string* target;
+    // Where the old file waits; empty when the target had none.
+    std::string kept;
+  };
+  std::vector<Replaced> replaced_;
+};
 
 }  // namespace
 
@@ -219,20 +343,6 @@ void NewFile::Finish() {
   finished_ = true;
 }
 
-void NewFile::PutInPlace() {
-  if (io_.Pending()) return;
-  if (!finished_) {
-    io_.Fail(text::kIoFileNotOpen, target_);
-    return;
-  }
-  if (rename(temporary_path_.c_str(), target_.c_str()) != 0) {
-    Fail(errno);
-    return;
-  }
-  temporary_path_.clear();
-  finished_ = false;
-}
-
 void NewFile::Fail(int errno_value) {
   io_.FailFromErrno(errno_value, target_);
   Discard();
@@ -253,7 +363,6 @@ void PutInPlaceTogether(std::span<NewFile> files, text::IoStatus& io) {
   // temporary files, so every old target stays. Past this point nothing
   // stops between the renames.
   ThrowIfExitRequested();
-  for (NewFile& file : files) file.PutInPlace();
   std::vector<std::string> directories;
   for (const NewFile& file : files) {
     std::string dir = file.Target().substr(0, NameStart(file.Target()));
@@ -262,6 +371,23 @@ void PutInPlaceTogether(std::span<NewFile> files, text::IoStatus& io) {
       directories.push_back(std::move(dir));
     }
   }
+  SetReplacement set(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    NewFile& file = files[i];
+    if (!file.finished_) {
+      io.Fail(text::kIoFileNotOpen, file.target_);
+    } else if (!set.Replace(file.temporary_path_, file.target_)) {
+      io.FailFromErrno(errno, file.target_);
+    }
+    if (io.Pending()) {
+      const bool put_back = set.PutBack();
+      if (i > 0) io.AddNote(put_back ? kEarlierPutBack : kEarlierNotPutBack);
+      for (NewFile& each : files) each.Discard();
+      return;
+    }
+    file.finished_ = false;
+  }
+  set.Keep();
   for (const std::string& dir : directories) SyncDirectory(dir);
 }
 

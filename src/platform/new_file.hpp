@@ -35,17 +35,16 @@ class NewFile {
   // Flushes the data to disk and closes the temporary file: the new file is
   // complete and waits to be put in place.
   void Finish();
-  // Renames the finished file over the target.
-  void PutInPlace();
 
   const std::string& Target() const { return target_; }
   // The new file, which the target becomes once put in place.
   const FileId& Id() const { return id_; }
   // The temporary file while it is open, else -1.
   int Descriptor() const { return fd_; }
-  bool Finished() const { return finished_; }
 
  private:
+  friend void PutInPlaceTogether(std::span<NewFile> files, text::IoStatus& io);
+
   void Fail(int errno_value);
   // Closes and removes the temporary file, if any.
   void Discard();
@@ -58,11 +57,15 @@ class NewFile {
   bool finished_ = false;
 };
 
-// Puts a source's new files in place together: each is finished first, and
-// only when all are complete, and no exit signal has come (ExitRequested is
-// thrown then), are they renamed, one right after the other. A file that
-// cannot be written, flushed or closed leaves every target as it was. Each
-// directory is flushed once after its renames.
+// Puts a source's new files in place together, all or none: each is finished
+// first, and only when all are complete, and no exit signal has come
+// (ExitRequested is thrown then), are they renamed, one right after the
+// other. A file that cannot be written, flushed or closed leaves every target
+// as it was. Until the last rename has succeeded every old target is kept
+// under a temporary name, so a rename that fails (or an exception on the way)
+// puts each target replaced before it back as it was and removes the new
+// targets that had none; the pending error then says so. Each directory is
+// flushed once the whole set is in place.
 void PutInPlaceTogether(std::span<NewFile> files, text::IoStatus& io);
 
 // A file the program opens never takes the number of standard input, output

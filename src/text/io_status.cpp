@@ -83,10 +83,15 @@ void IoStatus::FailFromErrno(int errno_value, std::string path) {
   Fail(IoErrorFromErrno(errno_value), std::move(path));
 }
 
+void IoStatus::AddNote(std::string note) {
+  if (Pending()) note_ += note;
+}
+
 std::uint16_t IoStatus::Take() {
   const std::uint16_t code = code_;
   code_ = kIoNone;
   path_.clear();
+  note_.clear();
   return code;
 }
 
@@ -104,8 +109,9 @@ __attribute__((noinline)) void CheckIo(IoStatus& status) {
   const auto address = static_cast<std::uint32_t>(
       reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   std::string path = status.Path();
+  const std::string message = IoErrorMessage(status.Code()) + status.Note();
   const std::uint16_t code = status.Take();
-  throw FatalError(code, IoErrorMessage(code), std::move(path), address);
+  throw FatalError(code, message, std::move(path), address);
 }
 
 std::string FatalReport(std::uint32_t address, const std::string& message) {

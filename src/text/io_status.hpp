@@ -50,6 +50,10 @@ class IoStatus {
   // one reported.
   void Fail(std::uint16_t code, std::string path = {});
   void FailFromErrno(int errno_value, std::string path = {});
+  // Adds to the pending error's message what became of the other files of
+  // the operation that failed: "; the files before it were put back ...".
+  void AddNote(std::string note);
+  const std::string& Note() const { return note_; }
 
   // Returns the pending error and clears it.
   std::uint16_t Take();
@@ -57,6 +61,7 @@ class IoStatus {
  private:
   std::uint16_t code_ = kIoNone;
   std::string path_;
+  std::string note_;
 };
 
 // What CheckIo throws: the pending error, with the code address of the check's
@@ -77,7 +82,8 @@ class FatalError : public std::runtime_error {
   std::uint32_t address_;
 };
 
-// With an error pending: clears it and throws FatalError. Otherwise nothing.
+// With an error pending: clears it and throws FatalError, whose message is
+// the error's with its note after it. Otherwise nothing.
 void CheckIo(IoStatus& status);
 
 // The fatal report as written to standard output: "An unhandled exception
