@@ -1,6 +1,7 @@
 #include "app/stream_report.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
@@ -27,6 +28,11 @@ bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
                   error.message());
+    return false;
+  } catch (const std::bad_alloc&) {
+    // What this file needed is freed on the way here, so the next one may
+    // well fit: one picture too big for the memory is a failed file.
+    ReportProblem(out, err, path, "out of memory");
     return false;
   }
 }
