@@ -15,7 +15,8 @@ namespace {
 int RunCommandLineFromMain(const morvane::app::ProgramArguments& arguments) {
   morvane::platform::InstallSignalHandlers();
   try {
-    return morvane::app::RunCommandLine(arguments, std::cout, std::cerr);
+    return morvane::platform::ExitStatusAfterSignals(
+        morvane::app::RunCommandLine(arguments, std::cout, std::cerr));
   } catch (const morvane::platform::ExitRequested& exit) {
     return exit.exit_status();
   } catch (const std::bad_alloc&) {

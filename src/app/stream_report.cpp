@@ -49,6 +49,10 @@ void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
 
 int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {
   out.flush();
+  // An exit signal ends the run with its status, also one that came after
+  // the last file's check: during its renames, its directory's flush or this
+  // flush (SIGPIPE, the reader of the output gone).
+  platform::ThrowIfExitRequested();
   if (out) return status;
   err << "morvane: standard output: write error\n";
   return kExitNotAllConverted;

@@ -23,7 +23,8 @@ void ReportProblem(std::ostream& out, std::ostream& err, std::string_view path,
 
 // Flushes `out` and gives `status`, or kExitNotAllConverted with a line on
 // `err` when anything written to `out` was lost: output that never arrived is
-// a failure like any other.
+// a failure like any other. Throws platform::ExitRequested when an exit
+// signal has been received by then, whenever it came.
 int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
 
 // A conversion's report as lines on standard output, and its problems as

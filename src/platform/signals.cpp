@@ -144,6 +144,12 @@ void ThrowIfExitRequested() {
   }
 }
 
+int ExitStatusAfterSignals(int status) {
+  const int signal_number = PendingExitSignal();
+  return signal_number != 0 ? ExitRequested(signal_number).exit_status()
+                            : status;
+}
+
 bool TakeResize() { return resize_pending.exchange(false); }
 
 void ResetSignalState() {

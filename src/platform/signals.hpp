@@ -30,6 +30,10 @@ int PendingExitSignal();
 // Throws ExitRequested when an exit signal has arrived.
 void ThrowIfExitRequested();
 
+// The status to exit with: 128 + the exit signal received, if any, whatever
+// the program was doing when it came; `status` otherwise.
+int ExitStatusAfterSignals(int status);
+
 // True once after each resize signal.
 bool TakeResize();
 

@@ -1,11 +1,16 @@
 // Signals between the files of a batch: the conversion run is where the
-// program is between two files, with no key wait to notice a signal.
+// program is between two files, with no key wait to notice a signal. And on
+// the command line, signals after the last file's check: whenever one came,
+// the run ends with its status.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/file_conversion.hpp"
 #include "platform/signals.hpp"
 #include "selector/dir_list.hpp"
@@ -21,6 +26,7 @@ namespace {
 using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::MakeBitmap;
+using testing::ReadFile;
 using testing::TempDir;
 
 // Counts the presentations of the screen.
@@ -86,6 +92,83 @@ TEST_F(ConversionSignalsTest, APendingSuspendIsTakenBeforeTheNextFile) {
   Convert();
   EXPECT_EQ(display_.presents(), 1);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"pic.bmp", "pic.scr"}));
+}
+
+// Standard output that raises a real signal at one stage of the report: when
+// `text` has been written, or at the first flush when `text` is empty.
+class SignalingOutput : public std::stringbuf {
+ public:
+  SignalingOutput(std::string text, int signal_number)
+      : text_(std::move(text)), signal_number_(signal_number) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    const std::streamsize put = std::stringbuf::xsputn(bytes, count);
+    if (!text_.empty() && str().find(text_) != std::string::npos) Raise();
+    return put;
+  }
+  int sync() override {
+    if (text_.empty()) Raise();
+    return std::stringbuf::sync();
+  }
+
+ private:
+  void Raise() {
+    if (!raised_) std::raise(signal_number_);
+    raised_ = true;
+  }
+
+  std::string text_;
+  int signal_number_;
+  bool raised_ = false;
+};
+
+// Fault: an exit signal was noticed only before a file's renames and before
+// the next file, so one that came during the last file's renames, its
+// directory's flush or the final report was lost, and the run ended with
+// status 0. The status is now 128 + the signal whenever it came; a signal
+// before the renames keeps the old files, a later one the new set.
+TEST(CommandLineSignalsTest, AnExitSignalAtAnyStageGivesItsStatus) {
+  const struct {
+    const char* stage;
+    std::string text;  // what is written when the signal comes; "": the flush
+    int signal_number;
+    bool converted;
+  } kStages[] = {
+      {"the Saving line, before the renames", "Saving : ", SIGTERM, false},
+      {"the completed line, after the renames", "Succesfully completed.",
+       SIGTERM, true},
+      {"the final flush", "", SIGTERM, true},
+      {"the final flush, the reader gone", "", SIGPIPE, true},
+      {"the final flush, Ctrl+C", "", SIGINT, true},
+  };
+  const std::string bitmap = AsText(MakeBitmap(AsymmetricPicture()));
+  for (const auto& stage : kStages) {
+    SCOPED_TRACE(stage.stage);
+    platform::InstallSignalHandlers();
+    platform::ResetSignalState();
+    TempDir dir;
+    dir.Write("pic.bmp", bitmap);
+    dir.Write("pic.scr", "old screen");
+    SignalingOutput output(stage.text, stage.signal_number);
+    std::ostream out(&output);
+    std::ostringstream err;
+    const std::vector<std::string> args = {"--tap", dir.Join("pic.bmp")};
+    try {
+      const int status = RunCommandLine(ParseArguments(args), out, err);
+      ADD_FAILURE() << "the run ended with status " << status;
+    } catch (const platform::ExitRequested& exit) {
+      EXPECT_EQ(exit.exit_status(), 128 + stage.signal_number);
+    }
+    platform::ResetSignalState();
+    EXPECT_EQ(err.str(), "");
+    const std::vector<std::string> names =
+        stage.converted
+            ? std::vector<std::string>{"pic.bmp", "pic.scr", "pic.tap"}
+            : std::vector<std::string>{"pic.bmp", "pic.scr"};
+    EXPECT_EQ(dir.Names(), names);
+    EXPECT_EQ(ReadFile(dir.Join("pic.scr")) != "old screen", stage.converted);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "support/external_tools.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -226,6 +227,50 @@ TEST(SignalsTest, ExitSignalsDuringACommandLineBatch) {
     EXPECT_LE(CheckBatchScreens(dir), done_when_stopped + 1);
     EXPECT_EQ(session.ScreenText().find("morvane:"), std::string::npos)
         << session.ScreenText();
+  }
+}
+
+// Fault: on the command line an exit signal was looked at only before a
+// source's renames and before the next source, so SIGTERM during the last
+// source's renames or its directory's flush was lost: status 0. The status
+// is now 143 whatever the signal came at; the completed set stays. strace
+// sends the signal as the named system call is made.
+TEST(SignalsTest, AnExitSignalAtTheLastFilesRenamesGivesItsStatus) {
+  if (!ToolInstalled("strace")) {
+    GTEST_SKIP() << "strace is not installed: it sends the signals here";
+  }
+  if (RunTool("strace -o /dev/null true").status != 0) {
+    GTEST_SKIP() << "strace cannot trace a process here";
+  }
+  const struct {
+    const char* stage;
+    const char* inject;
+    bool converted;
+  } kStages[] = {
+      // The .scr's data, the .tap's, then the directory: three flushes; the
+      // two renames, each over an old file, are the same call (strace counts
+      // each call on its own).
+      {"the screen's data flush", "fsync:signal=SIGTERM:when=1", false},
+      {"the first rename", "rename,renameat2:signal=SIGTERM:when=1", true},
+      {"the last rename", "rename,renameat2:signal=SIGTERM:when=2", true},
+      {"the directory's flush", "fsync:signal=SIGTERM:when=3", true},
+  };
+  const std::string bitmap = MakeSampleBitmap(7);
+  for (const auto& stage : kStages) {
+    SCOPED_TRACE(stage.stage);
+    TempDir dir;
+    dir.Write("pic.bmp", bitmap);
+    dir.Write("pic.scr", kOldScreen);
+    dir.Write("pic.tap", kOldScreen);
+    const ToolRun run =
+        RunTool("cd " + Quoted(dir.path()) + " && strace -o /dev/null -e " +
+                Quoted(std::string("inject=") + stage.inject) + " " +
+                Quoted(MORVANE_BINARY) + " --tap pic.bmp");
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.output;
+    EXPECT_EQ(DotFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(dir.Join("pic.scr")),
+              stage.converted ? ExpectedScreenFile(bitmap) : kOldScreen);
+    EXPECT_EQ(ReadFile(dir.Join("pic.tap")) != kOldScreen, stage.converted);
   }
 }
 
