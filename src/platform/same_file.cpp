@@ -15,9 +15,4 @@ std::optional<FileId> ExamineFileId(const std::string& path) {
   return FileIdOf(info);
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileId> first = ExamineFileId(a);
-  return first && *first == ExamineFileId(b);
-}
-
 }  // namespace morvane::platform

@@ -24,10 +24,6 @@ FileId FileIdOf(const struct ::stat& info);
 // The file at `path`, links followed; nullopt when it cannot be examined.
 std::optional<FileId> ExamineFileId(const std::string& path);
 
-// True when both paths name one existing file. False when either cannot be
-// examined.
-bool IsSameFile(const std::string& a, const std::string& b);
-
 }  // namespace morvane::platform
 
 template <>

@@ -10,6 +10,11 @@
 // sixteen colours it names.
 namespace morvane::spectrum {
 
+// The Spectrum's sixteen colours are numbered as an attribute names them
+// (bit 0 blue, bit 1 red, bit 2 green), kBrightIndex added for BRIGHT.
+inline constexpr std::size_t kSpectrumColours = 16;
+inline constexpr int kBrightIndex = 8;
+
 // Bits 0 to 2 the ink, 3 to 5 the paper (each 0 to 7: bit 0 blue, bit 1
 // red, bit 2 green), bit 6 BRIGHT, bit 7 FLASH.
 class Attribute {
@@ -30,10 +35,10 @@ class Attribute {
   // The palette indices the cell shows its ink and paper in: 8 to 15 when
   // bright. FLASH is left to the caller: its first phase shows ink as ink.
   constexpr std::uint8_t InkColour() const {
-    return static_cast<std::uint8_t>((bright() ? 8 : 0) | ink());
+    return static_cast<std::uint8_t>((bright() ? kBrightIndex : 0) | ink());
   }
   constexpr std::uint8_t PaperColour() const {
-    return static_cast<std::uint8_t>((bright() ? 8 : 0) | paper());
+    return static_cast<std::uint8_t>((bright() ? kBrightIndex : 0) | paper());
   }
 
   friend constexpr bool operator==(Attribute, Attribute) = default;
@@ -45,13 +50,17 @@ class Attribute {
   std::uint8_t byte_;
 };
 
-// The Spectrum's sixteen colours by index, as an attribute names them, and 8
-// for BRIGHT. Each component is 0x00 or 0xC0, or 0x00 or 0xFF when bright.
-inline constexpr std::size_t kSpectrumColours = 16;
+// The levels of a colour's channels: 0x00 off, and on at the normal level
+// or, with BRIGHT, the full one.
+inline constexpr std::uint8_t kNormalLevel = 0xC0;
+inline constexpr std::uint8_t kBrightLevel = 0xFF;
+
+// The sixteen colours by number.
 constexpr std::array<Rgb, kSpectrumColours> SpectrumPalette() {
   std::array<Rgb, kSpectrumColours> palette{};
   for (std::size_t index = 0; index < kSpectrumColours; ++index) {
-    const std::uint8_t level = index >= 8 ? 0xFF : 0xC0;
+    const std::uint8_t level =
+        (index & kBrightIndex) != 0 ? kBrightLevel : kNormalLevel;
     palette[index] = Rgb{static_cast<std::uint8_t>(index & 2 ? level : 0),
                          static_cast<std::uint8_t>(index & 4 ? level : 0),
                          static_cast<std::uint8_t>(index & 1 ? level : 0)};

@@ -213,21 +213,6 @@ const ColouringPlanes& ColouringPlanesFor(BrightMode mode) {
 
 }  // namespace
 
-CellMoments MomentsOf(const CellPixels& pixels) {
-  CellMoments moments;
-  for (const Linear& t : pixels) {
-    moments.sum = {moments.sum.r + t.r, moments.sum.g + t.g,
-                   moments.sum.b + t.b};
-    moments.rr += t.r * t.r;
-    moments.gg += t.g * t.g;
-    moments.bb += t.b * t.b;
-    moments.rg += t.r * t.g;
-    moments.rb += t.r * t.b;
-    moments.gb += t.g * t.b;
-  }
-  return moments;
-}
-
 MORVANE_VECTOR_CLONES
 Candidates MixtureCandidates(const CellMoments& cell, BrightMode mode) {
   const ColouringPlanes& planes = ColouringPlanesFor(mode);

@@ -64,7 +64,28 @@ struct CellMoments {
   Linear sum;
   float rr = 0, gg = 0, bb = 0, rg = 0, rb = 0, gb = 0;
 };
-CellMoments MomentsOf(const CellPixels& pixels);
+// Of pixels in linear light held as four floats (the fourth 0), in one
+// pass of vector sums.
+template <std::size_t kPixels>
+CellMoments MomentsOf(const Float4 (&pixels)[kPixels]) {
+  Float4 sum = Splat(0);
+  Float4 squares = Splat(0);
+  Float4 products = Splat(0);  // r g, g b, b r
+  for (const Float4& t : pixels) {
+    sum += t;
+    squares += t * t;
+    products += t * Float4{t[1], t[2], t[0], 0};
+  }
+  CellMoments moments;
+  moments.sum = {sum[0], sum[1], sum[2]};
+  moments.rr = squares[0];
+  moments.gg = squares[1];
+  moments.bb = squares[2];
+  moments.rg = products[0];
+  moments.gb = products[1];
+  moments.rb = products[2];
+  return moments;
+}
 
 // The colourings most worth dithering a cell with, best first, judged by
 // how near the cell's pixels lie to the mixtures of each colouring's two

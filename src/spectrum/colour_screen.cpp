@@ -669,25 +669,10 @@ class DitheredScreen {
     const int x0 = column * kCellSize;
     const int y0 = row * kCellSize;
     Float4 cell[kCellPixels];
-    CellMoments moments;
-    Float4 sum = Splat(0);
-    Float4 squares = Splat(0);
-    Float4 products = Splat(0);
     for (int p = 0; p < kCellPixels; ++p) {
-      const Float4 t = ShownAt(x0 + p % kCellSize, y0 + p / kCellSize);
-      cell[p] = t;
-      sum += t;
-      squares += t * t;
-      products += t * Float4{t[1], t[2], t[0], 0};
+      cell[p] = ShownAt(x0 + p % kCellSize, y0 + p / kCellSize);
     }
-    moments.sum = {sum[0], sum[1], sum[2]};
-    moments.rr = squares[0];
-    moments.gg = squares[1];
-    moments.bb = squares[2];
-    moments.rg = products[0];
-    moments.gb = products[1];
-    moments.rb = products[2];
-    const Candidates candidates = MixtureCandidates(moments, mode_);
+    const Candidates candidates = MixtureCandidates(MomentsOf(cell), mode_);
     const int count = candidates.count;
     const int h = PlaceOf(column, kCellColumns);
     const int v = PlaceOf(row, kCellRows);

@@ -14,8 +14,6 @@ namespace morvane::spectrum {
 // colour number of an attribute (bit 0 blue, bit 1 red, bit 2 green), bit 3
 // BRIGHT. Indices 0 and 8 are both black: 15 colours in all.
 inline constexpr int kPaletteSize = static_cast<int>(kSpectrumColours);
-inline constexpr int kBrightIndex = 8;
-inline constexpr std::uint8_t kNormalLevel = 0xC0;
 constexpr Rgb PaletteSrgb(int index) {
   return SpectrumPalette()[static_cast<std::size_t>(index)];
 }

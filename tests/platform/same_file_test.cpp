@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "support/temp_dir.hpp"
@@ -38,7 +39,10 @@ TEST(SameFileTest, TellsOneFileFromAnother) {
       {dir.Join("dangling.bmp"), dir.Join("dangling.bmp"), false},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(IsSameFile(c.first, c.second), c.same)
+    // A name that cannot be examined is no file, not even the same as
+    // itself.
+    const std::optional<FileId> first = ExamineFileId(c.first);
+    EXPECT_EQ(first && *first == ExamineFileId(c.second), c.same)
         << c.first << " and " << c.second;
   }
   EXPECT_EQ(ExamineFileId(dir.Join("soft.bmp")), ExamineFileId(a));
