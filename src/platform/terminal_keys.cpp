@@ -7,37 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/pc_keys.hpp"
+
 namespace morvane::platform {
-namespace {
-
-constexpr text::PcKey Scan(std::uint8_t scan) { return {0, scan}; }
-constexpr text::PcKey Char(char character) {
-  return {static_cast<std::uint8_t>(character), 0};
-}
-
-struct NamedKey {
-  std::string_view name;
-  text::PcKey key;
-};
-
-// The description's keys that have a PC code. The keypad's corner keys
-// and the Find and Select keys of the VT220's editing block stand where the
-// PC keypad has Home, PgUp, End and PgDn.
-constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", Scan(0x48)}, {"kcud1", Scan(0x50)}, {"kcub1", Scan(0x4B)},
-    {"kcuf1", Scan(0x4D)}, {"khome", Scan(0x47)}, {"ka1", Scan(0x47)},
-    {"kfnd", Scan(0x47)},  {"kend", Scan(0x4F)},  {"kc1", Scan(0x4F)},
-    {"kslt", Scan(0x4F)},  {"kpp", Scan(0x49)},   {"ka3", Scan(0x49)},
-    {"knp", Scan(0x51)},   {"kc3", Scan(0x51)},   {"kb2", Scan(0x4C)},
-    {"kich1", Scan(0x52)}, {"kdch1", Scan(0x53)}, {"kf1", Scan(0x3B)},
-    {"kf2", Scan(0x3C)},   {"kf3", Scan(0x3D)},   {"kf4", Scan(0x3E)},
-    {"kf5", Scan(0x3F)},   {"kf6", Scan(0x40)},   {"kf7", Scan(0x41)},
-    {"kf8", Scan(0x42)},   {"kf9", Scan(0x43)},   {"kf10", Scan(0x44)},
-    {"kf11", Scan(0x85)},  {"kf12", Scan(0x86)},  {"kcbt", Scan(0x0F)},
-    {"kent", Char('\r')},  {"kbs", Char('\b')},
-};
-
-}  // namespace
 
 std::vector<text::KeyBinding> DescriptionBindings(
     const std::vector<KeyCapability>& capabilities) {
@@ -47,8 +19,8 @@ std::vector<text::KeyBinding> DescriptionBindings(
     // bytes: bound, it would cut a report in two.
     if (capability.sequence.empty() || capability.name == "kmous") continue;
     std::optional<text::PcKey> key;
-    for (const NamedKey& named : kNamedKeys) {
-      if (named.name == capability.name) key = named.key;
+    for (const text::DescriptionKey& named : text::kDescriptionKeys) {
+      if (named.capability == capability.name) key = named.key;
     }
     bindings.push_back({capability.sequence, key});
   }

@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::string_view kColumnLine = "\u2502";
 
-// Colour numbers of the selector's attributes: 0x1B for the frame and the
-// ordinary rows, 0x31 for the bar, yellow for marked rows (0x1E, 0x3E).
-
 std::string Repeat(std::string_view piece, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += piece;
@@ -51,6 +48,8 @@ void WriteBlanksAfterNumber(text::Console& console, std::size_t number,
         std::string(static_cast<std::size_t>(std::max(3, up_to - end)), ' '));
 }
 
+// The selector's attributes: 0x1B for the frame and the ordinary rows,
+// 0x31 for the bar, and the foreground yellow for marked rows (0x1E, 0x3E).
 void SetListColours(text::Console& console) {
   console.SetBackground(text::kBlue);
   console.SetForeground(text::kLightCyan);

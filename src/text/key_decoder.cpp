@@ -3,126 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "text/pc_keys.hpp"
 #include "text/utf8.hpp"
 
 namespace morvane::text {
 namespace {
 
 constexpr char kEsc = '\x1B';
-
-constexpr PcKey Scan(std::uint8_t scan) { return {0, scan}; }
-constexpr PcKey Char(char character) {
-  return {static_cast<std::uint8_t>(character), 0};
-}
-
-constexpr PcKey kUp = Scan(0x48);
-constexpr PcKey kDown = Scan(0x50);
-constexpr PcKey kLeft = Scan(0x4B);
-constexpr PcKey kRight = Scan(0x4D);
-constexpr PcKey kHome = Scan(0x47);
-constexpr PcKey kEnd = Scan(0x4F);
-constexpr PcKey kPgUp = Scan(0x49);
-constexpr PcKey kPgDn = Scan(0x51);
-constexpr PcKey kCentre = Scan(0x4C);
-constexpr PcKey kInsert = Scan(0x52);
-constexpr PcKey kDelete = Scan(0x53);
-
-struct CommonForm {
-  const char* sequence;
-  PcKey key;
-};
-
-// Sequences a terminal may send whatever its description says: terminals
-// differ in whether they honour the keypad mode asked for, so both forms of
-// each key are known.
-constexpr CommonForm kCommonForms[] = {
-    // Cursor keys, normal and application mode.
-    {"\x1B[A", kUp},
-    {"\x1BOA", kUp},
-    {"\x1B[B", kDown},
-    {"\x1BOB", kDown},
-    {"\x1B[C", kRight},
-    {"\x1BOC", kRight},
-    {"\x1B[D", kLeft},
-    {"\x1BOD", kLeft},
-    // Home and End: xterm's two modes, the VT220 forms (tmux, screen, the
-    // Linux console) and rxvt's.
-    {"\x1B[H", kHome},
-    {"\x1BOH", kHome},
-    {"\x1B[1~", kHome},
-    {"\x1B[7~", kHome},
-    {"\x1B[F", kEnd},
-    {"\x1BOF", kEnd},
-    {"\x1B[4~", kEnd},
-    {"\x1B[8~", kEnd},
-    // The editing block.
-    {"\x1B[2~", kInsert},
-    {"\x1B[3~", kDelete},
-    {"\x1B[5~", kPgUp},
-    {"\x1B[6~", kPgDn},
-    // The keypad's centre key.
-    {"\x1B[E", kCentre},
-    {"\x1BOE", kCentre},
-    // The numeric keypad in application mode.
-    {"\x1BOM", Char('\r')},
-    {"\x1BOk", Char('+')},
-    {"\x1BOm", Char('-')},
-    {"\x1BOj", Char('*')},
-    {"\x1BOo", Char('/')},
-    // Its digit keys in application mode, as the cursor keys printed on them
-    // (the PC keypad without Num Lock); tmux's description has none of them.
-    {"\x1BOp", kInsert},
-    {"\x1BOn", kDelete},
-    {"\x1BOq", kEnd},
-    {"\x1BOr", kDown},
-    {"\x1BOs", kPgDn},
-    {"\x1BOt", kLeft},
-    {"\x1BOu", kCentre},
-    {"\x1BOv", kRight},
-    {"\x1BOw", kHome},
-    {"\x1BOx", kUp},
-    {"\x1BOy", kPgUp},
-    // F1-F4 in the VT100 and the VT220 forms.
-    {"\x1BOP", Scan(0x3B)},
-    {"\x1BOQ", Scan(0x3C)},
-    {"\x1BOR", Scan(0x3D)},
-    {"\x1BOS", Scan(0x3E)},
-    {"\x1B[11~", Scan(0x3B)},
-    {"\x1B[12~", Scan(0x3C)},
-    {"\x1B[13~", Scan(0x3D)},
-    {"\x1B[14~", Scan(0x3E)},
-    // F5-F12 in the VT220 form, and the Linux console's F1-F5.
-    {"\x1B[15~", Scan(0x3F)},
-    {"\x1B[17~", Scan(0x40)},
-    {"\x1B[18~", Scan(0x41)},
-    {"\x1B[19~", Scan(0x42)},
-    {"\x1B[20~", Scan(0x43)},
-    {"\x1B[21~", Scan(0x44)},
-    {"\x1B[23~", Scan(0x85)},
-    {"\x1B[24~", Scan(0x86)},
-    {"\x1B[[A", Scan(0x3B)},
-    {"\x1B[[B", Scan(0x3C)},
-    {"\x1B[[C", Scan(0x3D)},
-    {"\x1B[[D", Scan(0x3E)},
-    {"\x1B[[E", Scan(0x3F)},
-};
-
-// Alt with a letter gives 0 and the letter key's scan code.
-constexpr std::uint8_t kLetterScanCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,  // a-i
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,  // j-r
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // s-z
-};
-
-std::optional<std::uint8_t> LetterScanCode(char character) {
-  if (character >= 'a' && character <= 'z') {
-    return kLetterScanCodes[character - 'a'];
-  }
-  if (character >= 'A' && character <= 'Z') {
-    return kLetterScanCodes[character - 'A'];
-  }
-  return std::nullopt;
-}
 
 bool IsParameterByte(char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(char byte) { return byte >= 0x20 && byte <= 0x2F; }
@@ -163,7 +50,7 @@ struct KeyDecoder::Step {
 KeyDecoder::KeyDecoder(const std::vector<KeyBinding>& description, bool utf8)
     : utf8_(utf8) {
   for (const CommonForm& form : kCommonForms) {
-    bindings_.push_back({form.sequence, form.key});
+    bindings_.push_back({std::string(form.sequence), form.key});
   }
   for (const KeyBinding& binding : description) {
     if (binding.sequence.empty()) continue;
@@ -209,8 +96,8 @@ void KeyDecoder::Decode(bool final) {
     const Step step = DecodeOne(rest, final);
     if (step.status != Step::Status::kDone) break;
     if (step.second_esc) {
-      events_.push_back({std::string(1, kEsc), Char(kEsc)});
-      events_.push_back({std::string(1, kEsc), Char(kEsc)});
+      events_.push_back({std::string(1, kEsc), kEscKey});
+      events_.push_back({std::string(1, kEsc), kEscKey});
     } else {
       events_.push_back({std::string(rest.substr(0, step.length)), step.key});
     }
@@ -254,7 +141,7 @@ KeyDecoder::Step KeyDecoder::DecodeOne(std::string_view bytes,
 KeyDecoder::Step KeyDecoder::AfterEsc(std::string_view bytes,
                                       bool final) const {
   if (bytes.size() == 1) {
-    return final ? Step::Done(1, Char(kEsc)) : Step::NeedMore();
+    return final ? Step::Done(1, kEscKey) : Step::NeedMore();
   }
   const char introducer = bytes[1];
   if (introducer == '[') {
@@ -277,7 +164,7 @@ KeyDecoder::Step KeyDecoder::AfterEsc(std::string_view bytes,
   if (introducer == 'O') {
     // A single shift is followed by one character, after the modifier digits
     // of old xterms ("ESC O 5 B"); without it, this was Alt+O.
-    const PcKey alt_o = Scan(*LetterScanCode('O'));
+    const PcKey alt_o = ExtendedKey(*LetterScanCode('O'));
     for (std::size_t i = 2; i < bytes.size(); ++i) {
       const char byte = bytes[i];
       if (IsParameterByte(byte)) continue;
@@ -305,10 +192,10 @@ KeyDecoder::Step KeyDecoder::AfterEsc(std::string_view bytes,
     return twice;
   }
   if (const auto scan = LetterScanCode(introducer)) {
-    return Step::Done(2, Scan(*scan));
+    return Step::Done(2, ExtendedKey(*scan));
   }
   // Esc and then some other key: Esc, and that key read on its own.
-  return Step::Done(1, Char(kEsc));
+  return Step::Done(1, kEscKey);
 }
 
 // One character: its code when it has one of at most 255, else ignored.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "text/console.hpp"
+#include "text/pc_keys.hpp"
 
 namespace morvane::ui {
 
@@ -10,22 +11,28 @@ namespace morvane::ui {
 // times 256. 0 means no key.
 using KeyCode = std::uint16_t;
 
+// The code a PC key is read as.
+constexpr KeyCode CodeOf(text::PcKey key) {
+  return key.character != 0 ? key.character
+                            : static_cast<KeyCode>(key.scan << 8);
+}
+
 inline constexpr KeyCode kKeyNone = 0;
-inline constexpr KeyCode kKeyEnter = 13;
-inline constexpr KeyCode kKeyEsc = 27;
-inline constexpr KeyCode kKeySpace = 32;
-inline constexpr KeyCode kKeyStar = 42;
-inline constexpr KeyCode kKeyPlus = 43;
-inline constexpr KeyCode kKeyMinus = 45;
-inline constexpr KeyCode kKeyHome = 0x4700;
-inline constexpr KeyCode kKeyUp = 0x4800;
-inline constexpr KeyCode kKeyPgUp = 0x4900;
-inline constexpr KeyCode kKeyLeft = 0x4B00;
-inline constexpr KeyCode kKeyRight = 0x4D00;
-inline constexpr KeyCode kKeyEnd = 0x4F00;
-inline constexpr KeyCode kKeyDown = 0x5000;
-inline constexpr KeyCode kKeyPgDn = 0x5100;
-inline constexpr KeyCode kKeyInsert = 0x5200;
+inline constexpr KeyCode kKeyEnter = CodeOf(text::kEnterKey);
+inline constexpr KeyCode kKeyEsc = CodeOf(text::kEscKey);
+inline constexpr KeyCode kKeySpace = ' ';
+inline constexpr KeyCode kKeyStar = '*';
+inline constexpr KeyCode kKeyPlus = '+';
+inline constexpr KeyCode kKeyMinus = '-';
+inline constexpr KeyCode kKeyHome = CodeOf(text::kHomeKey);
+inline constexpr KeyCode kKeyUp = CodeOf(text::kUpKey);
+inline constexpr KeyCode kKeyPgUp = CodeOf(text::kPgUpKey);
+inline constexpr KeyCode kKeyLeft = CodeOf(text::kLeftKey);
+inline constexpr KeyCode kKeyRight = CodeOf(text::kRightKey);
+inline constexpr KeyCode kKeyEnd = CodeOf(text::kEndKey);
+inline constexpr KeyCode kKeyDown = CodeOf(text::kDownKey);
+inline constexpr KeyCode kKeyPgDn = CodeOf(text::kPgDnKey);
+inline constexpr KeyCode kKeyInsert = CodeOf(text::kInsertKey);
 
 // Waits for a key and returns its code, never 0. Both bytes of an extended
 // key are read in the same call. The wait blocks in the operating system.

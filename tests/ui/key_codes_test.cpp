@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/test_console.hpp"
+#include "text/key_decoder.hpp"
+#include "text/pc_keys.hpp"
 
 namespace morvane::ui {
 namespace {
@@ -92,6 +96,33 @@ TEST(PollKey, TakesAWaitingKey) {
     EXPECT_EQ(t.keys.Remaining(), 0u);
     EXPECT_FALSE(t.console.KeyWaiting());
     EXPECT_EQ(PollKey(t.console), kKeyNone);
+  }
+}
+
+// Each key the program acts on comes from the bytes of some terminal: the
+// key decoder turns one of its common forms into that key's code.
+TEST(KeyCodes, EachKeyTheProgramReadsComesFromATerminalsBytes) {
+  for (const KeyCode code :
+       {kKeyEnter, kKeyEsc, kKeySpace, kKeyStar, kKeyPlus, kKeyMinus, kKeyHome,
+        kKeyUp, kKeyPgUp, kKeyLeft, kKeyRight, kKeyEnd, kKeyDown, kKeyPgDn,
+        kKeyInsert}) {
+    SCOPED_TRACE(code);
+    bool typed = false;
+    // Plain characters, and then the sequences of the extended keys.
+    for (const std::string bytes : {"\r", "\x1B", " ", "*", "+", "-"}) {
+      text::KeyDecoder decoder;
+      decoder.Feed(bytes);
+      decoder.Wait(text::KeyDecoder::kKeyDelayMilliseconds);
+      const auto event = decoder.Next();
+      typed = typed || (event && event->key && CodeOf(*event->key) == code);
+    }
+    for (const text::CommonForm& form : text::kCommonForms) {
+      text::KeyDecoder decoder;
+      decoder.Feed(form.sequence);
+      const auto event = decoder.Next();
+      typed = typed || (event && event->key && CodeOf(*event->key) == code);
+    }
+    EXPECT_TRUE(typed);
   }
 }
 
