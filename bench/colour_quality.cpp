@@ -1,29 +1,39 @@
 // How close the colour screens come to their pictures, measured as the eye
-// sees a screen from a normal distance: both the picture and the decoded
-// screen blurred (Gaussian, sigma 1 pixel) in linear light, then the mean
-// OKLab distance between them. Each picture is fitted to 256 x 192 once and
-// every method works on that same picture, in one run:
+// sees a screen (bench/colour_quality_measures.hpp has the measures). Each
+// picture is fitted to 256 x 192 once and every method works on that same
+// picture, in one run:
 //   none      --dither=none, and its flat error over an independent brute
 //             force of every attribute of every cell (must be 1.000)
-//   default   --dither=floyd-steinberg (and the other dithers)
+//   fs, atkinson, ordered
+//             the engine's dithers (fs is the default)
 //   simple    each pixel to the nearest of the 15 colours, then per cell the
 //             brightness most pixels have and its two most frequent colours
+//   free      a clash-free Floyd-Steinberg dither in linear light to the 15
+//             colours, no cell rule: the limit a cell rule is measured by
 //   magick    ImageMagick's -dither FloydSteinberg -remap to the 15 colours,
-//             which ignores the cells
-// Usage: colour_quality WORKDIR NAME=PICTURE.ppm...
+//             which ignores the cells too
+// Usage: colour_quality WORKDIR KIND/NAME=PICTURE.ppm...
+// KIND is photo (a picture with colour), gradient (a smooth colour gradient),
+// grey (a picture without chroma) or grey-gradient. With
+// COLOUR_QUALITY_GALLERY=DIR each picture's source and methods are written
+// there as NAME-N-METHOD.ppm; COLOUR_QUALITY_CONVERT names ImageMagick's
+// convert (convert-im6.q16 by default).
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "colour_quality_measures.hpp"
 #include "picture/image.hpp"
 #include "picture/resize.hpp"
 #include "spectrum/attributed_screen.hpp"
@@ -32,125 +42,52 @@
 
 namespace {
 
+using colour_quality::Colour;
+using colour_quality::Image;
+using colour_quality::kHeight;
+using colour_quality::kPixels;
+using colour_quality::kWidth;
+using colour_quality::Lab;
+using colour_quality::Measures;
+using colour_quality::PaletteColour;
+using colour_quality::Squared;
+using colour_quality::ToLab;
 using morvane::picture::Picture;
 using morvane::picture::Rgb;
 using morvane::spectrum::AttributedScreen;
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 192;
-constexpr int kPixels = kWidth * kHeight;
+using Indices = std::vector<std::uint8_t>;  // palette index per pixel
 
-// This program's own colour arithmetic, in double precision, so that the
-// brute force does not share the engine's code.
-struct Colour {
-  double r = 0, g = 0, b = 0;
-};
-struct Lab {
-  double l = 0, a = 0, b = 0;
-};
-
-double Decode(int level) {
-  const double v = level / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+std::array<Lab, 16> LabPalette() {
+  std::array<Lab, 16> palette;
+  for (int i = 0; i < 16; ++i) palette[i] = ToLab(PaletteColour(i));
+  return palette;
 }
-int Encode(double linear) {
-  const double v = std::min(std::max(linear, 0.0), 1.0);
-  const double e =
-      v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-  return static_cast<int>(std::lround(e * 255));
-}
-Lab ToLab(Colour c) {
-  const double l =
-      std::cbrt(0.4122214708 * c.r + 0.5363325363 * c.g + 0.0514459929 * c.b);
-  const double m =
-      std::cbrt(0.2119034982 * c.r + 0.6806995451 * c.g + 0.1073969566 * c.b);
-  const double s =
-      std::cbrt(0.0883024619 * c.r + 0.2817188376 * c.g + 0.6299787005 * c.b);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-double Squared(Lab x, Lab y) {
-  return (x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) +
-         (x.b - y.b) * (x.b - y.b);
-}
-
-// The 16 palette indices: bits 0-2 blue, red, green; bit 3 BRIGHT.
-Rgb Palette(int index) {
-  const int level = index & 8 ? 0xFF : 0xC0;
-  return Rgb{static_cast<std::uint8_t>(index & 2 ? level : 0),
-             static_cast<std::uint8_t>(index & 4 ? level : 0),
-             static_cast<std::uint8_t>(index & 1 ? level : 0)};
-}
-Colour Linear(Rgb c) { return {Decode(c.r), Decode(c.g), Decode(c.b)}; }
-
-using Image = std::vector<Colour>;  // 256 x 192, linear
 
 // The screen as the Spectrum shows it, through the library's own reading
 // of a 6912-byte screen file.
-Image Decoded(const AttributedScreen& screen) {
+Indices Decoded(const AttributedScreen& screen) {
   std::vector<std::uint8_t> file(screen.display.begin(), screen.display.end());
   file.insert(file.end(), screen.attributes.begin(), screen.attributes.end());
   const std::optional<morvane::spectrum::ScreenPicture> picture =
       morvane::spectrum::DecodeScreenFile(file);
   if (!picture) throw std::runtime_error("not a screen file");
-  Image image(kPixels);
-  for (int i = 0; i < kPixels; ++i) image[i] = Linear(Palette((*picture)[i]));
-  return image;
-}
-
-Image Blurred(const Image& image) {
-  constexpr int kRadius = 4;
-  std::array<double, 2 * kRadius + 1> kernel{};
-  double total = 0;
-  for (int i = -kRadius; i <= kRadius; ++i) {
-    kernel[i + kRadius] = std::exp(-0.5 * i * i);
-    total += kernel[i + kRadius];
-  }
-  for (double& k : kernel) k /= total;
-  auto pass = [&](const Image& from, bool across) {
-    Image to(kPixels);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        Colour sum;
-        for (int i = -kRadius; i <= kRadius; ++i) {
-          const int sx = across ? std::min(std::max(x + i, 0), kWidth - 1) : x;
-          const int sy = across ? y : std::min(std::max(y + i, 0), kHeight - 1);
-          const Colour& c = from[sy * kWidth + sx];
-          const double k = kernel[i + kRadius];
-          sum.r += k * c.r;
-          sum.g += k * c.g;
-          sum.b += k * c.b;
-        }
-        to[y * kWidth + x] = sum;
-      }
-    }
-    return to;
-  };
-  return pass(pass(image, true), false);
-}
-
-double BlurredError(const Image& picture_blurred, const Image& shown) {
-  const Image blurred = Blurred(shown);
-  double sum = 0;
-  for (int i = 0; i < kPixels; ++i) {
-    sum += std::sqrt(Squared(ToLab(picture_blurred[i]), ToLab(blurred[i])));
-  }
-  return sum / kPixels;
+  return Indices(picture->begin(), picture->end());
 }
 
 // The sum of squared OKLab distances, pixel by pixel.
-double FlatError(const std::vector<Lab>& picture, const Image& shown) {
+double FlatError(const std::vector<Lab>& picture, const Indices& shown) {
+  const std::array<Lab, 16> palette = LabPalette();
   double sum = 0;
-  for (int i = 0; i < kPixels; ++i) sum += Squared(picture[i], ToLab(shown[i]));
+  for (int i = 0; i < kPixels; ++i)
+    sum += Squared(picture[i], palette[shown[i]]);
   return sum;
 }
 
 // The least flat error any screen can have: every cell tries all 256
 // attribute bytes but FLASH (128 colourings), each pixel the nearer colour.
 double BruteForceFlat(const std::vector<Lab>& picture) {
-  std::array<Lab, 16> palette;
-  for (int i = 0; i < 16; ++i) palette[i] = ToLab(Linear(Palette(i)));
+  const std::array<Lab, 16> palette = LabPalette();
   double total = 0;
   for (int row = 0; row < 24; ++row) {
     for (int column = 0; column < 32; ++column) {
@@ -175,10 +112,9 @@ double BruteForceFlat(const std::vector<Lab>& picture) {
 }
 
 // The simplest converters' method.
-Image Simple(const std::vector<Lab>& picture) {
-  std::array<Lab, 16> palette;
-  for (int i = 0; i < 16; ++i) palette[i] = ToLab(Linear(Palette(i)));
-  Image shown(kPixels);
+Indices Simple(const std::vector<Lab>& picture) {
+  const std::array<Lab, 16> palette = LabPalette();
+  Indices shown(kPixels);
   for (int row = 0; row < 24; ++row) {
     for (int column = 0; column < 32; ++column) {
       std::array<int, 16> count{};
@@ -216,10 +152,57 @@ Image Simple(const std::vector<Lab>& picture) {
       for (int y = row * 8; y < row * 8 + 8; ++y) {
         for (int x = column * 8; x < column * 8 + 8; ++x) {
           const Lab& p = picture[y * kWidth + x];
-          shown[y * kWidth + x] = Linear(Palette(
-              Squared(p, b) < Squared(p, a) ? base | second : base | first));
+          shown[y * kWidth + x] = static_cast<std::uint8_t>(
+              Squared(p, b) < Squared(p, a) ? base | second : base | first);
         }
       }
+    }
+  }
+  return shown;
+}
+
+// Floyd-Steinberg in linear light to the nearest of the 15 colours, nearest
+// in linear light too (nearest in OKLab runs away: the error it leaves is
+// not the one it measured), serpentine, the pixel and its carried error
+// clamped to the screen's range: every pixel free to take any colour.
+Indices ClashFree(const Image& picture) {
+  std::array<Colour, 16> light;
+  for (int i = 0; i < 16; ++i) light[i] = PaletteColour(i);
+  Image work = picture;
+  Indices shown(kPixels);
+  auto carry = [&](int x, int y, const Colour& error, double share) {
+    if (x < 0 || x >= kWidth || y >= kHeight) return;
+    Colour& c = work[y * kWidth + x];
+    c.r += error.r * share;
+    c.g += error.g * share;
+    c.b += error.b * share;
+  };
+  for (int y = 0; y < kHeight; ++y) {
+    const bool forward = y % 2 == 0;
+    const int step = forward ? 1 : -1;
+    for (int k = 0; k < kWidth; ++k) {
+      const int x = forward ? k : kWidth - 1 - k;
+      const Colour& c = work[y * kWidth + x];
+      const Colour want{std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
+                        std::clamp(c.b, 0.0, 1.0)};
+      int nearest = 0;
+      double least = INFINITY;
+      for (int i = 0; i < 16; ++i) {
+        const double d = (want.r - light[i].r) * (want.r - light[i].r) +
+                         (want.g - light[i].g) * (want.g - light[i].g) +
+                         (want.b - light[i].b) * (want.b - light[i].b);
+        if (i != 8 && d < least) {
+          least = d;
+          nearest = i;
+        }
+      }
+      shown[y * kWidth + x] = static_cast<std::uint8_t>(nearest);
+      const Colour error{want.r - light[nearest].r, want.g - light[nearest].g,
+                         want.b - light[nearest].b};
+      carry(x + step, y, error, 7.0 / 16);
+      carry(x - step, y + 1, error, 3.0 / 16);
+      carry(x, y + 1, error, 5.0 / 16);
+      carry(x + step, y + 1, error, 1.0 / 16);
     }
   }
   return shown;
@@ -264,52 +247,165 @@ void WritePpm(const std::string& path, int width, int height,
         .put(static_cast<char>(p.g))
         .put(static_cast<char>(p.b));
   }
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<Rgb> Encoded(const Image& image) {
+  std::vector<Rgb> pixels(image.size());
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    pixels[i] =
+        Rgb{static_cast<std::uint8_t>(colour_quality::Encode(image[i].r)),
+            static_cast<std::uint8_t>(colour_quality::Encode(image[i].g)),
+            static_cast<std::uint8_t>(colour_quality::Encode(image[i].b))};
+  }
+  return pixels;
 }
 
 // ImageMagick's dither to the 15 colours, given the fitted picture.
-Image Magick(const std::string& workdir, const Image& picture) {
-  std::vector<Rgb> pixels(kPixels);
-  for (int i = 0; i < kPixels; ++i) {
-    pixels[i] = Rgb{static_cast<std::uint8_t>(Encode(picture[i].r)),
-                    static_cast<std::uint8_t>(Encode(picture[i].g)),
-                    static_cast<std::uint8_t>(Encode(picture[i].b))};
-  }
-  WritePpm(workdir + "/fitted.ppm", kWidth, kHeight, pixels);
+Indices Magick(const std::string& workdir, const Image& picture) {
+  WritePpm(workdir + "/fitted.ppm", kWidth, kHeight, Encoded(picture));
   std::vector<Rgb> palette;
-  for (int i = 0; i < 16; ++i)
-    if (i != 8) palette.push_back(Palette(i));
+  std::map<std::array<std::uint8_t, 3>, std::uint8_t> index_of;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 8) continue;
+    const auto levels = colour_quality::PaletteLevels(i);
+    palette.push_back(Rgb{levels[0], levels[1], levels[2]});
+    index_of[levels] = static_cast<std::uint8_t>(i);
+  }
   WritePpm(workdir + "/palette.ppm", 15, 1, palette);
+  const char* convert = std::getenv("COLOUR_QUALITY_CONVERT");
   const std::string command =
-      "convert '" + workdir + "/fitted.ppm' -dither FloydSteinberg -remap '" +
-      workdir + "/palette.ppm' '" + workdir + "/remapped.ppm'";
+      std::string(convert != nullptr ? convert : "convert-im6.q16") + " '" +
+      workdir + "/fitted.ppm' -dither FloydSteinberg -remap '" + workdir +
+      "/palette.ppm' '" + workdir + "/remapped.ppm'";
   if (std::system(command.c_str()) != 0)
     throw std::runtime_error("convert failed");
   const Picture remapped = ReadPpm(workdir + "/remapped.ppm");
-  Image shown(kPixels);
-  for (int i = 0; i < kPixels; ++i) shown[i] = Linear(remapped.pixels()[i]);
+  Indices shown(kPixels);
+  for (int i = 0; i < kPixels; ++i) {
+    const Rgb& p = remapped.pixels()[i];
+    const auto found = index_of.find({p.r, p.g, p.b});
+    if (found == index_of.end())
+      throw std::runtime_error("remap gave a colour outside the palette");
+    shown[i] = found->second;
+  }
   return shown;
+}
+
+constexpr int kMethods = 7;
+constexpr std::array<const char*, kMethods> kMethodNames = {
+    "none", "fs", "atkinson", "ordered", "simple", "free", "magick"};
+
+struct Result {
+  std::string name, kind;
+  double none_ratio = 0;
+  std::array<Measures, kMethods> methods;
+};
+
+bool Grey(const Result& r) { return r.kind.starts_with("grey"); }
+bool Gradient(const Result& r) { return r.kind.ends_with("gradient"); }
+
+void PrintTable(const std::vector<Result>& results) {
+  std::printf("%-22s %-8s | %7s %7s %7s | %6s %6s | %6s | %5s %5s | %5s\n",
+              "picture", "method", "sigma1", "sigma2", "sigma4", "hue",
+              "chroma", "mosaic", "rowL", "colL", "chrom");
+  for (const Result& r : results) {
+    for (int m = 0; m < kMethods; ++m) {
+      const Measures& x = r.methods[m];
+      char hue[16] = "     -", chroma[16] = "     -";
+      if (x.has_chroma) {
+        std::snprintf(hue, sizeof hue, "%6.2f", x.hue_error);
+        std::snprintf(chroma, sizeof chroma, "%6.3f", x.chroma_ratio);
+      }
+      std::printf(
+          "%-22s %-8s | %7.5f %7.5f %7.5f | %s %s | %6.4f | %5.1f %5.1f | "
+          "%5d\n",
+          m == 0 ? r.name.c_str() : "", kMethodNames[m], x.blurred[0],
+          x.blurred[1], x.blurred[2], hue, chroma, x.mosaic, x.row_lightness,
+          x.column_lightness, x.chromatic_cells);
+    }
+  }
+}
+
+// Geometric means over the pictures with colour, the worst lightness
+// profile over the gradients, the chromatic cells over the grey pictures.
+void PrintSummary(const std::vector<Result>& results) {
+  std::printf(
+      "\n%-8s | geometric mean over pictures with colour              | "
+      "gradients   | grey\n",
+      "");
+  std::printf("%-8s | %7s %7s %7s | %6s %6s | %6s | %5s %5s | %5s\n", "method",
+              "sigma1", "sigma2", "sigma4", "hue", "chroma", "mosaic", "rowL",
+              "colL", "chrom");
+  for (int m = 0; m < kMethods; ++m) {
+    double logs[6] = {};
+    int counts[6] = {};
+    double row_worst = 0, column_worst = 0;
+    int chromatic = 0;
+    auto add = [&](int i, double v) {
+      logs[i] += std::log(std::max(v, 1e-9));
+      ++counts[i];
+    };
+    for (const Result& r : results) {
+      const Measures& x = r.methods[m];
+      if (Gradient(r)) {
+        row_worst = std::max(row_worst, x.row_lightness);
+        column_worst = std::max(column_worst, x.column_lightness);
+      }
+      if (Grey(r)) chromatic += x.chromatic_cells;
+      if (r.kind != "photo") continue;
+      for (int i = 0; i < 3; ++i) add(i, x.blurred[i]);
+      if (x.has_chroma) {
+        add(3, x.hue_error);
+        add(4, x.chroma_ratio);
+      }
+      add(5, x.mosaic);
+    }
+    double g[6];
+    for (int i = 0; i < 6; ++i)
+      g[i] = counts[i] > 0 ? std::exp(logs[i] / counts[i]) : 0;
+    std::printf(
+        "%-8s | %7.5f %7.5f %7.5f | %6.2f %6.3f | %6.4f | %5.1f %5.1f | "
+        "%5d\n",
+        kMethodNames[m], g[0], g[1], g[2], g[3], g[4], g[5], row_worst,
+        column_worst, chromatic);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace morvane::spectrum;
+  using morvane::picture::FitMode;
+  using morvane::picture::LinearImage;
+  using morvane::picture::Resized;
+  using morvane::spectrum::BrightMode;
+  using morvane::spectrum::ColourScreen;
+  using morvane::spectrum::Dither;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: colour_quality WORKDIR NAME=PICTURE.ppm...\n");
+    std::fprintf(stderr,
+                 "usage: colour_quality WORKDIR KIND/NAME=PICTURE.ppm...\n");
     return 2;
   }
   const std::string workdir = argv[1];
-  struct Row {
-    std::string name;
-    double none_ratio, none, fs, atkinson, ordered, simple, magick;
-  };
-  std::vector<Row> rows;
+  const char* gallery = std::getenv("COLOUR_QUALITY_GALLERY");
+  std::vector<Result> results;
   double engine_seconds = 0;
   for (int arg = 2; arg < argc; ++arg) {
-    const std::string picture_argument = argv[arg];
-    const std::size_t equals = picture_argument.find('=');
-    const Picture source = ReadPpm(picture_argument.substr(equals + 1));
-    const LinearImage fitted = Resized(source, 256, 192, FitMode::kPad);
+    const std::string argument = argv[arg];
+    const std::size_t slash = argument.find('/');
+    const std::size_t equals = argument.find('=');
+    if (slash == std::string::npos || equals == std::string::npos ||
+        slash > equals) {
+      std::fprintf(stderr, "not KIND/NAME=PICTURE.ppm: %s\n", argument.c_str());
+      return 2;
+    }
+    Result result;
+    result.kind = argument.substr(0, slash);
+    const std::string name = argument.substr(slash + 1, equals - slash - 1);
+    const Picture source = ReadPpm(argument.substr(equals + 1));
+    result.name = name + " " + std::to_string(source.width()) + "x" +
+                  std::to_string(source.height());
+    const LinearImage fitted = Resized(source, kWidth, kHeight, FitMode::kPad);
     Image picture(kPixels);
     std::vector<Lab> lab(kPixels);
     for (int i = 0; i < kPixels; ++i) {
@@ -317,76 +413,41 @@ int main(int argc, char** argv) {
       picture[i] = {p.r, p.g, p.b};
       lab[i] = ToLab(picture[i]);
     }
-    const Image blurred = Blurred(picture);
-    Row row;
-    row.name = picture_argument.substr(0, equals) + " " +
-               std::to_string(source.width()) + "x" +
-               std::to_string(source.height());
+    const colour_quality::Source measured(picture);
+    std::array<Indices, kMethods> shown;
     const auto start = std::chrono::steady_clock::now();
-    const AttributedScreen none =
-        ColourScreen(fitted, Dither::kNone, BrightMode::kAuto);
-    const AttributedScreen fs =
-        ColourScreen(fitted, Dither::kFloydSteinberg, BrightMode::kAuto);
-    const AttributedScreen atkinson =
-        ColourScreen(fitted, Dither::kAtkinson, BrightMode::kAuto);
-    const AttributedScreen ordered =
-        ColourScreen(fitted, Dither::kOrdered, BrightMode::kAuto);
+    const std::array<Dither, 4> dithers = {Dither::kNone,
+                                           Dither::kFloydSteinberg,
+                                           Dither::kAtkinson, Dither::kOrdered};
+    for (int m = 0; m < 4; ++m)
+      shown[m] = Decoded(ColourScreen(fitted, dithers[m], BrightMode::kAuto));
     engine_seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
             .count();
-    row.none_ratio = FlatError(lab, Decoded(none)) / BruteForceFlat(lab);
-    row.none = BlurredError(blurred, Decoded(none));
-    row.fs = BlurredError(blurred, Decoded(fs));
-    row.atkinson = BlurredError(blurred, Decoded(atkinson));
-    row.ordered = BlurredError(blurred, Decoded(ordered));
-    row.simple = BlurredError(blurred, Simple(lab));
-    row.magick = BlurredError(blurred, Magick(workdir, picture));
-    // COLOUR_QUALITY_KEEP=DIR keeps each method's screen there to look at.
-    if (const char* keep = std::getenv("COLOUR_QUALITY_KEEP")) {
-      const std::string stem =
-          std::string(keep) + "/" + picture_argument.substr(0, equals);
-      auto save = [&](const std::string& method, const Image& image) {
-        std::vector<Rgb> pixels(kPixels);
-        for (int i = 0; i < kPixels; ++i) {
-          pixels[i] = Rgb{static_cast<std::uint8_t>(Encode(image[i].r)),
-                          static_cast<std::uint8_t>(Encode(image[i].g)),
-                          static_cast<std::uint8_t>(Encode(image[i].b))};
-        }
-        WritePpm(stem + "-" + method + ".ppm", kWidth, kHeight, pixels);
-      };
-      save("0picture", picture);
-      save("none", Decoded(none));
-      save("fs", Decoded(fs));
-      save("atkinson", Decoded(atkinson));
-      save("ordered", Decoded(ordered));
-      save("simple", Simple(lab));
-      save("magick", Magick(workdir, picture));
+    shown[4] = Simple(lab);
+    shown[5] = ClashFree(picture);
+    shown[6] = Magick(workdir, picture);
+    result.none_ratio = FlatError(lab, shown[0]) / BruteForceFlat(lab);
+    for (int m = 0; m < kMethods; ++m)
+      result.methods[m] = colour_quality::Measure(measured, shown[m]);
+    if (gallery != nullptr) {
+      const std::string stem = std::string(gallery) + "/" + name;
+      WritePpm(stem + "-0-source.ppm", kWidth, kHeight, Encoded(picture));
+      for (int m = 0; m < kMethods; ++m) {
+        WritePpm(
+            stem + "-" + std::to_string(m + 1) + "-" + kMethodNames[m] + ".ppm",
+            kWidth, kHeight, Encoded(colour_quality::Shown(shown[m])));
+      }
     }
-    rows.push_back(row);
+    results.push_back(result);
   }
-  std::printf("%-20s %9s | %7s %7s %7s %7s %7s %7s | %6s %6s %6s\n", "picture",
-              "none/bf", "none", "fs", "atkins", "ordered", "simple", "magick",
-              "fs/non", "fs/sim", "fs/mag");
-  double g[9] = {};
-  for (const Row& r : rows) {
-    std::printf(
-        "%-20s %9.6f | %7.5f %7.5f %7.5f %7.5f %7.5f %7.5f | %6.3f %6.3f "
-        "%6.3f\n",
-        r.name.c_str(), r.none_ratio, r.none, r.fs, r.atkinson, r.ordered,
-        r.simple, r.magick, r.fs / r.none, r.fs / r.simple, r.fs / r.magick);
-    const double values[9] = {r.none_ratio, r.none,        r.fs,
-                              r.atkinson,   r.ordered,     r.simple,
-                              r.magick,     r.fs / r.none, r.fs / r.simple};
-    for (int i = 0; i < 9; ++i) g[i] += std::log(values[i]);
-  }
-  double gm[10];
-  for (int i = 0; i < 9; ++i) gm[i] = std::exp(g[i] / rows.size());
-  gm[9] = gm[2] / gm[6];
-  std::printf(
-      "%-20s %9.6f | %7.5f %7.5f %7.5f %7.5f %7.5f %7.5f | %6.3f %6.3f %6.3f\n",
-      "geometric mean", gm[0], gm[1], gm[2], gm[3], gm[4], gm[5], gm[6], gm[7],
-      gm[8], gm[9]);
+  PrintTable(results);
+  PrintSummary(results);
+  std::printf("\n--dither=none's flat error over the brute force's:");
+  double worst = 0;
+  for (const Result& r : results) worst = std::max(worst, r.none_ratio);
+  std::printf(" worst %.6f (1 is the exact optimum)\n", worst);
   std::printf("engine: %.2f ms per picture for the four conversions\n",
-              1000 * engine_seconds / rows.size());
+              1000 * engine_seconds / results.size());
   return 0;
 }
