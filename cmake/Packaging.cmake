@@ -24,11 +24,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# libpng, giflib and libjpeg-turbo are loaded only when pictures are made
-# (--to-png) or read, so the binary does not name them and dpkg-shlibdeps
-# cannot see them: each dependency is the one the package of the library
-# this build found declares for its users in its shlibs file, found by the
-# library's soname ("libgif 7 libgif7 (>= 5.2.1)").
+# libpng, giflib and libjpeg-turbo (src/picture's loaded libraries) are
+# loaded only when pictures are made (--to-png) or read, so the binary does
+# not name them and dpkg-shlibdeps cannot see them: each dependency is the
+# one the package of the library this build found declares for its users in
+# its shlibs file, found by the library's soname ("libgif 7 libgif7 (>=
+# 5.2.1)").
 function(morvane_loaded_library_dependency out library_file)
   set(dependency "")
   if(library_file)
@@ -57,12 +58,8 @@ function(morvane_loaded_library_dependency out library_file)
   set(${out} "${dependency}" PARENT_SCOPE)
 endfunction()
 set(loaded_dependencies "")
-if(JPEG_LIBRARY_RELEASE)
-  set(jpeg_library "${JPEG_LIBRARY_RELEASE}")
-else()
-  set(jpeg_library "${JPEG_LIBRARY}")
-endif()
-foreach(library_file "${PNG_LIBRARY}" "${GIF_LIBRARY}" "${jpeg_library}")
+get_property(loaded_library_files GLOBAL PROPERTY MORVANE_LOADED_LIBRARY_FILES)
+foreach(library_file IN LISTS loaded_library_files)
   morvane_loaded_library_dependency(dependency "${library_file}")
   if(dependency)
     list(APPEND loaded_dependencies "${dependency}")

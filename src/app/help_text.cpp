@@ -1,6 +1,7 @@
 #include "app/help_text.hpp"
 
 #include "app/option_table.hpp"
+#include "picture/picture_file.hpp"
 
 namespace morvane::app {
 namespace {
@@ -110,9 +111,8 @@ std::string UsageText() {
              "choose files from, and converts\nthem with the same "
              "options.") +
          "\n" + HelpEntries(options, HelpSection::kScreenFiles) + "\n" +
-         Paragraph(
-             "Any picture (BMP, PNG, GIF or JPEG, of any size; the "
-             "list shows\nthem all):") +
+         Paragraph("Any picture (" + picture::PictureFormatNames() +
+                   ", of any size; the list shows\nthem all):") +
          HelpEntries(options, HelpSection::kAnyPicture) + "\n" +
          Paragraph(
              "Exit status: 0 when every FILE was converted, 1 when any "

@@ -17,20 +17,8 @@ using spectrum::AttributedScreen;
 using spectrum::kDisplayFileSize;
 using spectrum::kFullScreenSize;
 
-std::string FormatName(picture::PictureFormat format) {
-  switch (format) {
-    case picture::PictureFormat::kBmp:
-      return "BMP";
-    case picture::PictureFormat::kPng:
-      return "PNG";
-    case picture::PictureFormat::kGif:
-      return "GIF";
-    case picture::PictureFormat::kJpeg:
-      return "JPEG";
-    case picture::PictureFormat::kUnknown:
-      break;
-  }
-  return "picture";
+std::string FormatName(const picture::PictureFormat* format) {
+  return format != nullptr ? std::string(format->name) : "picture";
 }
 
 std::string ModeWords(PictureMode mode) {
@@ -109,7 +97,7 @@ PictureScreen MakePictureScreen(std::uint64_t length,
     made.rejection = Refusal{FileSizeRefusal(length)};
     return made;
   }
-  const picture::PictureFormat format = picture::PictureFormatOf(bytes);
+  const picture::PictureFormat* format = picture::PictureFormatOf(bytes);
   made.form = FormatName(format) + ", " + ModeWords(options.mode);
   // A picture taken as it is is read at its own size: a large JPEG would
   // otherwise come at a reduced scale, and its size be told wrong.

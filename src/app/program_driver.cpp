@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/file_conversion.hpp"
+#include "picture/picture_file.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/file_selector.hpp"
 #include "selector/marked_queue.hpp"
@@ -47,10 +48,15 @@ void ShowFarewell(text::Console& console) {
 }
 
 std::string_view ListMask(const ConversionOptions& options) {
+  static const std::string bitmaps =
+      picture::EndingsMask(*picture::PictureFormatNamed("BMP"));
+  static const std::string pictures = picture::PictureEndingsMask();
+  static const std::string bitmaps_and_screens = bitmaps + ";*.scr";
+  static const std::string pictures_and_screens = pictures + ";*.scr";
   if (options.mode == PictureMode::kBitmap) {
-    return options.screens ? kListMaskWithScreens : kListMask;
+    return options.screens ? bitmaps_and_screens : bitmaps;
   }
-  return options.screens ? kPictureListMaskWithScreens : kPictureListMask;
+  return options.screens ? pictures_and_screens : pictures;
 }
 
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,

@@ -17,17 +17,9 @@ namespace morvane::app {
 // The author's web page, named in the farewell's third line.
 inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 
-// The files the list shows besides the directories: bitmaps, or with
-// --colour and --mono every picture the conversions read; with --screens
-// screen files too.
-inline constexpr std::string_view kListMask = "*.bmp";
-inline constexpr std::string_view kPictureListMask =
-    "*.bmp;*.png;*.gif;*.jpg;*.jpeg";
-inline constexpr std::string_view kListMaskWithScreens = "*.bmp;*.scr";
-inline constexpr std::string_view kPictureListMaskWithScreens =
-    "*.bmp;*.png;*.gif;*.jpg;*.jpeg;*.scr";
-
-// The mask of the list that converts with `options`.
+// The mask of the list that converts with `options`: the files it shows
+// besides the directories, bitmaps (BMP), or with --colour and --mono every
+// picture the conversions read; with --screens screen files too.
 std::string_view ListMask(const ConversionOptions& options);
 
 // Colours of the farewell lines: yellow, yellow, light cyan.

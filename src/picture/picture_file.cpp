@@ -1,49 +1,111 @@
 #include "picture/picture_file.hpp"
 
+#include <algorithm>
 #include <cstring>
-
-#include "picture/bmp_picture.hpp"
-#include "picture/gif_picture.hpp"
-#include "picture/jpeg_picture.hpp"
-#include "picture/png_picture.hpp"
+#include <vector>
 
 namespace morvane::picture {
 namespace {
 
-bool StartsWith(std::span<const std::uint8_t> file, const char* signature,
-                std::size_t length) {
-  return file.size() >= length &&
-         std::memcmp(file.data(), signature, length) == 0;
+bool StartsWith(std::span<const std::uint8_t> file,
+                std::string_view signature) {
+  return !signature.empty() && file.size() >= signature.size() &&
+         std::memcmp(file.data(), signature.data(), signature.size()) == 0;
+}
+
+std::size_t LongestSignature(const PictureFormat& format) {
+  std::size_t longest = 0;
+  for (const std::string_view signature : format.signatures) {
+    longest = std::max(longest, signature.size());
+  }
+  return longest;
+}
+
+// The formats in the order their signatures are tried: the longest first.
+const std::vector<const PictureFormat*>& FormatsBySignature() {
+  static const std::vector<const PictureFormat*> formats = [] {
+    std::vector<const PictureFormat*> sorted;
+    for (const PictureFormat& format : PictureFormats()) {
+      sorted.push_back(&format);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PictureFormat* x, const PictureFormat* y) {
+                       return LongestSignature(*x) > LongestSignature(*y);
+                     });
+    return sorted;
+  }();
+  return formats;
+}
+
+// "A, B, C or D".
+std::string NamesList(const std::vector<const PictureFormat*>& formats) {
+  std::string list;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) list += i + 1 == formats.size() ? " or " : ", ";
+    list += formats[i]->name;
+  }
+  return list;
+}
+
+void AddEndings(const PictureFormat& format, std::string& mask) {
+  for (const std::string_view ending : format.endings) {
+    if (ending.empty()) continue;
+    if (!mask.empty()) mask += ';';
+    mask += '*';
+    mask += ending;
+  }
 }
 
 }  // namespace
 
-PictureFormat PictureFormatOf(std::span<const std::uint8_t> file) {
-  if (StartsWith(file, "\x89PNG\r\n\x1A\n", 8)) return PictureFormat::kPng;
-  if (StartsWith(file, "GIF87a", 6) || StartsWith(file, "GIF89a", 6)) {
-    return PictureFormat::kGif;
+const PictureFormat* PictureFormatOf(std::span<const std::uint8_t> file) {
+  for (const PictureFormat* format : FormatsBySignature()) {
+    for (const std::string_view signature : format->signatures) {
+      if (StartsWith(file, signature)) return format;
+    }
   }
-  if (StartsWith(file, "\xFF\xD8\xFF", 3)) return PictureFormat::kJpeg;
-  if (StartsWith(file, "BM", 2)) return PictureFormat::kBmp;
-  return PictureFormat::kUnknown;
+  return nullptr;
 }
 
 PictureRead ReadPictureFile(std::span<const std::uint8_t> file,
                             WantedSize wanted) {
-  switch (PictureFormatOf(file)) {
-    case PictureFormat::kBmp:
-      return ReadBmpPicture(file);
-    case PictureFormat::kPng:
-      return ReadPngPicture(file);
-    case PictureFormat::kGif:
-      return ReadGifPicture(file);
-    case PictureFormat::kJpeg:
-      return ReadJpegPicture(file, wanted);
-    case PictureFormat::kUnknown:
-      break;
+  if (const PictureFormat* format = PictureFormatOf(file)) {
+    return format->read(file, wanted);
   }
   if (file.empty()) return Refused("empty file");
-  return Refused("not a PNG, GIF, JPEG or BMP picture");
+  // Named as they are tried.
+  static const std::string refusal =
+      "not a " + NamesList(FormatsBySignature()) + " picture";
+  return Refused(refusal);
+}
+
+std::string PictureFormatNames() {
+  std::vector<const PictureFormat*> formats;
+  for (const PictureFormat& format : PictureFormats()) {
+    formats.push_back(&format);
+  }
+  return NamesList(formats);
+}
+
+std::string PictureEndingsMask() {
+  std::string mask;
+  for (const PictureFormat& format : PictureFormats()) {
+    AddEndings(format, mask);
+  }
+  return mask;
+}
+
+std::string EndingsMask(const PictureFormat& format) {
+  std::string mask;
+  AddEndings(format, mask);
+  return mask;
+}
+
+const PictureFormat* PictureFormatNamed(std::string_view name) {
+  for (const PictureFormat& format : PictureFormats()) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
 }
 
 }  // namespace morvane::picture

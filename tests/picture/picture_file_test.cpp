@@ -252,14 +252,15 @@ TEST_F(PictureFileTest, JpegPicturesReadAsImageMagickReadsThem) {
 
 // The smallest pictures and the thinnest.
 TEST_F(PictureFileTest, OnePixelAndOneRowPicturesOfEachFormat) {
-  for (const std::string extension : {"png", "gif", "jpg", "bmp"}) {
+  for (const PictureFormat& format : PictureFormats()) {
+    const std::string ending(format.endings[0]);
     for (const std::string size : {"1x1", "10000x1", "1x300"}) {
-      SCOPED_TRACE(size + "." + extension);
+      SCOPED_TRACE(size + ending);
       const std::string path =
           Make("-size " + size + " gradient:red-blue -depth 8",
-               "picture_" + size + "." + extension);
+               "picture_" + size + ending);
       EXPECT_EQ(Difference(ReadPictureFile(Read(path), {}), ReferenceOf(path),
-                           extension == "jpg" ? 2 : 0),
+                           format.name == "JPEG" ? 2 : 0),
                 "");
     }
   }
@@ -560,8 +561,11 @@ TEST_F(PictureFileTest, HugeSizesAreRefusedFromTheHeader) {
 // A file cut anywhere is refused, or, where the cut spares every pixel (a
 // missing end marker), read whole: never half a picture.
 TEST_F(PictureFileTest, TruncatedFilesAreRefusedNeverHalfRead) {
-  for (const std::string name : {"rose.png", "rose.gif", "rose.jpg", "rose.bmp",
-                                 "progressive.jpg", "interlaced.png"}) {
+  std::vector<std::string> names = {"progressive.jpg", "interlaced.png"};
+  for (const PictureFormat& format : PictureFormats()) {
+    names.push_back("rose" + std::string(format.endings[0]));
+  }
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path =
         Make(kRose + (name == "progressive.jpg"  ? " -interlace JPEG"
@@ -586,15 +590,10 @@ TEST_F(PictureFileTest, TruncatedFilesAreRefusedNeverHalfRead) {
     }
     EXPECT_GT(refused, 0);
     // Cut in the middle of its pixels, a file says so.
-    const std::string extension = name.substr(name.size() - 3);
-    const std::string format = extension == "png"   ? "PNG"
-                               : extension == "gif" ? "GIF"
-                               : extension == "jpg" ? "JPEG"
-                                                    : "BMP";
     EXPECT_EQ(ReadPictureFile(std::span(file.data(), file.size() * 3 / 4),
                               kScreenSize)
                   .reason,
-              "truncated " + format);
+              "truncated " + std::string(PictureFormatOf(file)->name));
   }
 }
 
@@ -602,8 +601,8 @@ TEST_F(PictureFileTest, TruncatedFilesAreRefusedNeverHalfRead) {
 // others are read or refused, without a fault (the sanitizer build and the
 // fuzzers watch for those).
 TEST_F(PictureFileTest, CorruptFilesAreRefusedOrReadWithoutAFault) {
-  for (const std::string name :
-       {"rose.png", "rose.gif", "rose.jpg", "rose.bmp"}) {
+  for (const PictureFormat& format : PictureFormats()) {
+    const std::string name = "rose" + std::string(format.endings[0]);
     SCOPED_TRACE(name);
     const Bytes file = Read(Make(kRose, name));
     for (int trial = 0; trial < 40; ++trial) {
@@ -612,7 +611,7 @@ TEST_F(PictureFileTest, CorruptFilesAreRefusedOrReadWithoutAFault) {
       corrupt[at] ^= 0x5A;
       corrupt[at + 1] ^= 0xFF;
       const PictureRead read = ReadPictureFile(corrupt, kScreenSize);
-      if (name == "rose.png") {
+      if (format.name == "PNG") {
         EXPECT_EQ(read.reason.rfind("damaged PNG: ", 0), 0u) << read.reason;
       } else if (read.Read()) {
         EXPECT_EQ(read.picture.width(), 70);
@@ -626,7 +625,8 @@ TEST_F(PictureFileTest, CorruptFilesAreRefusedOrReadWithoutAFault) {
 // The format is the content's, never the name's.
 TEST_F(PictureFileTest, ContentDecidesTheFormatNotTheName) {
   const Bytes jpeg = Read(Make(kRose, "JPEG:really_a_jpeg.png"));
-  EXPECT_EQ(PictureFormatOf(jpeg), PictureFormat::kJpeg);
+  ASSERT_NE(PictureFormatOf(jpeg), nullptr);
+  EXPECT_EQ(PictureFormatOf(jpeg)->name, "JPEG");
   EXPECT_TRUE(ReadPictureFile(jpeg, kScreenSize).Read());
   struct Case {
     std::string name;
