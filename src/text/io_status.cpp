@@ -83,7 +83,7 @@ void IoStatus::FailFromErrno(int errno_value, std::string path) {
   Fail(IoErrorFromErrno(errno_value), std::move(path));
 }
 
-void IoStatus::AddNote(std::string note) {
+void IoStatus::AddNote(std::string_view note) {
   if (Pending()) note_ += note;
 }
 

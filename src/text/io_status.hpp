@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvane::text {
 
@@ -52,7 +53,7 @@ class IoStatus {
   void FailFromErrno(int errno_value, std::string path = {});
   // Adds to the pending error's message what became of the other files of
   // the operation that failed: "; the files before it were put back ...".
-  void AddNote(std::string note);
+  void AddNote(std::string_view note);
   const std::string& Note() const { return note_; }
 
   // Returns the pending error and clears it.

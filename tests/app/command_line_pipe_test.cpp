@@ -51,6 +51,7 @@ TEST(CommandLinePipeTest, AClosedPipeEndsTheRunWithoutATemporaryFile) {
       args.push_back(Name(i, ".bmp"));
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string err_path = capture.Join("err");

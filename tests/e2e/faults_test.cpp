@@ -2,7 +2,10 @@
 // real binary in a pseudo-terminal read by libvterm, on real files. A failed
 // file operation ends the program with the fatal report on the normal screen
 // and a line naming the file; whatever happens, the old .scr stays as it
-// was, no temporary file is left and the terminal is restored.
+// was, no temporary file is left and the terminal is restored. And the
+// command line's set of new files, which a failed rename leaves as it was.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_morvane.hpp"
 #include "e2e/session_checks.hpp"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -324,6 +328,42 @@ TEST(FaultsTest, ConvertingInARemovedCurrentDirectoryWritesNothingElsewhere) {
   ExpectFatalReport(session, "File not found", "./pic.bmp");
   EXPECT_EQ(dir.Names("work"), std::vector<std::string>{"pic.bmp"});
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"work"});
+}
+
+// Fault: a source's new files were renamed one after the other with nothing
+// kept, so when the last could not be put in place (its target a mount
+// point: "Device or resource busy"), the screen and its compressed form were
+// already new, beside the old tape. Every old file is now put back, and the
+// line says so. The mount lives in a namespace of the program's own.
+TEST(FaultsTest, ARenameThatFailsPutsTheEarlierFilesBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount over a target";
+  TempDir dir, outside;
+  dir.Write("b.bmp", MakeSampleBitmap(2));
+  for (const char* name : {"b.scr", "b.scr.zx0", "b.tap"}) {
+    dir.Write(name, kOldScreen);
+  }
+  const std::string source = outside.Write("mounted", "mounted");
+  const std::string target = dir.Join("b.tap");
+  const ProgramRun run =
+      RunMorvane({"--colour", "--tap", "--zx0", "b.bmp"}, [&] {
+        return unshare(CLONE_NEWNS) == 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ==
+                   0 &&
+               mount(source.c_str(), target.c_str(), nullptr, MS_BIND,
+                     nullptr) == 0 &&
+               chdir(dir.path().c_str()) == 0;
+      });
+  if (run.status == 121) GTEST_SKIP() << "cannot bind-mount here";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "morvane: b.tap: Device or resource busy (system error 16); the "
+            "files before it were put back as they were\n");
+  EXPECT_THAT(run.out, Not(HasSubstr("Succesfully completed.")));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"b.bmp", "b.scr", "b.scr.zx0", "b.tap"}));
+  for (const char* name : {"b.scr", "b.scr.zx0", "b.tap"}) {
+    EXPECT_EQ(ReadFile(dir.Join(name)), kOldScreen) << name;
+  }
 }
 
 }  // namespace

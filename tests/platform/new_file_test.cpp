@@ -202,7 +202,7 @@ std::string Contents(const TempDir& dir) {
         content = std::to_string(content.size()) + " x " + content[0];
       }
     }
-    text += name + ": " + content + "\n";
+    text.append(name).append(": ").append(content).append("\n");
   }
   return text;
 }
