@@ -19,11 +19,10 @@ std::string Wrapped(std::string_view text, std::size_t first_column,
   std::string wrapped;
   std::size_t column = first_column;
   bool line_empty = true;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const std::size_t end = text.find_first_of(" \n", at);
-    const std::string_view word =
-        text.substr(at, end == std::string_view::npos ? end : end - at);
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
     if (!line_empty && column + 1 + word.size() > kHelpWidth) {
       wrapped += "\n" + std::string(indent, ' ');
       column = indent;
@@ -36,12 +35,6 @@ std::string Wrapped(std::string_view text, std::size_t first_column,
     wrapped += word;
     column += word.size();
     line_empty = false;
-    if (end == std::string_view::npos) break;
-    if (text[end] == '\n') {
-      wrapped += "\n" + std::string(indent, ' ');
-      column = indent;
-      line_empty = true;
-    }
     at = end + 1;
   }
   return wrapped + "\n";
@@ -102,21 +95,21 @@ std::string UsageText() {
          "       morvane --to-png FILE...\n" +
          Paragraph(
              "Turns 256x192 monochrome bitmaps, or with --colour or "
-             "--mono any\npicture, into ZX Spectrum screen files.") +
+             "--mono any picture, into ZX Spectrum screen files.") +
          "\n" +
          Paragraph(
              "Each FILE is converted into NAME.scr beside it: the 6144 "
-             "bytes of\na Spectrum display file. Without FILE morvane "
-             "shows a full-screen\nlist of the current directory to "
-             "choose files from, and converts\nthem with the same "
+             "bytes of a Spectrum display file. Without FILE morvane "
+             "shows a full-screen list of the current directory to "
+             "choose files from, and converts them with the same "
              "options.") +
          "\n" + HelpEntries(options, HelpSection::kScreenFiles) + "\n" +
          Paragraph("Any picture (" + picture::PictureFormatNames() +
-                   ", of any size; the list shows\nthem all):") +
+                   ", of any size; the list shows them all):") +
          HelpEntries(options, HelpSection::kAnyPicture) + "\n" +
          Paragraph(
              "Exit status: 0 when every FILE was converted, 1 when any "
-             "was\nrejected or failed, 2 for a usage error.");
+             "was rejected or failed, 2 for a usage error.");
 }
 
 }  // namespace morvane::app

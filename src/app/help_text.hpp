@@ -21,10 +21,10 @@ std::string HelpLabel(std::span<const OptionRow> table, std::size_t row);
 // wrapped beside it.
 std::string HelpEntries(std::span<const OptionRow> table, HelpSection section);
 
-// `text` filled into lines of at most kHelpWidth columns, each but the first
-// begun with `indent` spaces (the first has `first_column` columns before
-// it); a line feed in `text` ends a line where it stands.
-inline constexpr std::size_t kHelpWidth = 69;
+// `text` filled into lines of at most kHelpWidth columns, as many words on
+// each as fit, each line but the first begun with `indent` spaces (the
+// first has `first_column` columns before it).
+inline constexpr std::size_t kHelpWidth = 66;
 std::string Wrapped(std::string_view text, std::size_t first_column,
                     std::size_t indent);
 

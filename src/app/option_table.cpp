@@ -122,9 +122,9 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).attributes = byte;
            return byte.has_value();
          },
-     .help = "append 768 attribute bytes, each BYTE (0 to\n"
-             "255, decimal or 0x hex; 0x38, black ink on\n"
-             "white paper, without it), making the\n"
+     .help = "append 768 attribute bytes, each BYTE (0 to "
+             "255, decimal or 0x hex; 0x38, black ink on "
+             "white paper, without it), making the "
              "6912-byte .scr of emulators"},
     {.name = "--tap",
      .effect =
@@ -132,8 +132,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).tap = true;
            return true;
          },
-     .help = "also write NAME.tap beside the .scr: a tape\n"
-             "that loads the screen (always the 6912-byte\n"
+     .help = "also write NAME.tap beside the .scr: a tape "
+             "that loads the screen (always the 6912-byte "
              "form) with LOAD \"\""},
     {.name = "--tap-name",
      .value = OptionValue::kRequired,
@@ -146,8 +146,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).tap_name = value.text;
            return true;
          },
-     .help = "the name in the tape's headers, 1 to 10\n"
-             "printable ASCII characters (default: the\n"
+     .help = "the name in the tape's headers, 1 to 10 "
+             "printable ASCII characters (default: the "
              "source's base name, cut to 10); implies --tap"},
     {.name = "--zx0",
      .effect =
@@ -156,7 +156,7 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            return true;
          },
      .setting = kZx0Version,
-     .help = "also write NAME.scr.zx0: the .scr compressed\n"
+     .help = "also write NAME.scr.zx0: the .scr compressed "
              "with ZX0 (version 2; classic: version 1)"},
     {.name = "--zx0",
      .value = OptionValue::kWord,
@@ -177,9 +177,9 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).include = static_cast<IncludeLanguage>(value.word);
            return true;
          },
-     .help = "also write the screen as source text for a\n"
-             "build: asm, NAME.scr.asm (DEFB lines); c,\n"
-             "NAME.scr.h (a C array); with --zx0, of the\n"
+     .help = "also write the screen as source text for a "
+             "build: asm, NAME.scr.asm (DEFB lines); c, "
+             "NAME.scr.h (a C array); with --zx0, of the "
              ".scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)"},
     {.name = "--screens",
      .effect =
@@ -187,10 +187,10 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).screens = true;
            return true;
          },
-     .help = "also list .scr screen files (6144, 6912 or\n"
-             "7040 bytes), shown in their colours beside\n"
-             "the list, and turn each one chosen, as each\n"
-             "FILE named NAME.scr, into its picture\n"
+     .help = "also list .scr screen files (6144, 6912 or "
+             "7040 bytes), shown in their colours beside "
+             "the list, and turn each one chosen, as each "
+             "FILE named NAME.scr, into its picture "
              "NAME.scr.png as --to-png does"},
     {.name = "--to-png",
      .effect =
@@ -206,10 +206,10 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
                     "(--zx0=classic reads version 1)"}}},
      .needs_file = true,
      .file_reason = "the screen files to turn into pictures",
-     .help = "read each FILE as a screen file (6144 or 6912\n"
-             "bytes, or a NAME.zx0 compressed with ZX0) and\n"
-             "write its picture to FILE.png; goes with\n"
-             "none of the options above or below but\n"
+     .help = "read each FILE as a screen file (6144 or 6912 "
+             "bytes, or a NAME.zx0 compressed with ZX0) and "
+             "write its picture to FILE.png; goes with "
+             "none of the options above or below but "
              "--zx0=classic, which reads a .zx0 as version 1"},
     {.name = "--quiet",
      .effect =
@@ -253,8 +253,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
      .excludes_at_once = {RowsOf({kMono}), kOneKind},
      .excludes = {{{RowsOf({kAttributes}), kOwnAttributes}}},
      .section = HelpSection::kAnyPicture,
-     .help = "a colour screen of 6912 bytes, an ink, a\n"
-             "paper and BRIGHT for each 8x8 cell, the\n"
+     .help = "a colour screen of 6912 bytes, an ink, a "
+             "paper and BRIGHT for each 8x8 cell, the "
              "picture fitted into 256x192"},
     {.name = "--colour",
      .alias = "--color",
@@ -272,9 +272,9 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
                    {RowsOf({kDither}), kAsItIs},
                    {RowsOf({kFit}), kAsItIs}}},
      .section = HelpSection::kAnyPicture,
-     .help = "only a 256x192 picture a Spectrum shows as\n"
-             "it is, converted losslessly; any other is\n"
-             "refused, naming each cell that breaks the\n"
+     .help = "only a 256x192 picture a Spectrum shows as "
+             "it is, converted losslessly; any other is "
+             "refused, naming each cell that breaks the "
              "rules"},
     {.name = "--mono",
      .effect =
@@ -285,7 +285,7 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
      .setting = kPictureMode,
      .excludes_at_once = {kColourModes, kOneKind},
      .section = HelpSection::kAnyPicture,
-     .help = "a monochrome screen (6912 bytes with\n"
+     .help = "a monochrome screen (6912 bytes with "
              "--attributes, whose ink and paper it uses)"},
     {.name = "--dither",
      .value = OptionValue::kRequired,
@@ -298,7 +298,7 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
          },
      .needs = {{kNeedsPictureMode}},
      .section = HelpSection::kAnyPicture,
-     .help = "none, floyd-steinberg (the default), atkinson\n"
+     .help = "none, floyd-steinberg (the default), atkinson "
              "or ordered"},
     {.name = "--fit",
      .value = OptionValue::kRequired,
@@ -311,8 +311,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
          },
      .needs = {{kNeedsPictureMode}},
      .section = HelpSection::kAnyPicture,
-     .help = "pad (the default: the whole picture, on\n"
-             "black), crop (the screen filled, the centre\n"
+     .help = "pad (the default: the whole picture, on "
+             "black), crop (the screen filled, the centre "
              "kept) or stretch"},
     {.name = "--bright",
      .value = OptionValue::kRequired,
@@ -326,8 +326,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
          },
      .needs = {{kNeedsPictureMode}},
      .section = HelpSection::kAnyPicture,
-     .help = "auto (the default: each cell chooses), off\n"
-             "or on; with --mono, off and on clear and set\n"
+     .help = "auto (the default: each cell chooses), off "
+             "or on; with --mono, off and on clear and set "
              "the attribute byte's BRIGHT"},
 }};
 

@@ -17,8 +17,8 @@ using testing::Result;
 using testing::RunInProcess;
 using testing::TempDir;
 
-// --help as it was before the option table wrote it.
-constexpr std::string_view kHelpOfOld = R"(Usage: morvane [OPTIONS] FILE...
+// --help, every byte: the words of old, each entry wrapped from the table.
+constexpr std::string_view kHelp = R"(Usage: morvane [OPTIONS] FILE...
        morvane [OPTIONS]
        morvane --to-png FILE...
 Turns 256x192 monochrome bitmaps, or with --colour or --mono any
@@ -38,9 +38,11 @@ them with the same options.
                        form) with LOAD ""
   --tap-name=TEXT      the name in the tape's headers, 1 to 10
                        printable ASCII characters (default: the
-                       source's base name, cut to 10); implies --tap
-  --zx0[=classic]      also write NAME.scr.zx0: the .scr compressed
-                       with ZX0 (version 2; classic: version 1)
+                       source's base name, cut to 10); implies
+                       --tap
+  --zx0[=classic]      also write NAME.scr.zx0: the .scr
+                       compressed with ZX0 (version 2; classic:
+                       version 1)
   --include=LANGUAGE   also write the screen as source text for a
                        build: asm, NAME.scr.asm (DEFB lines); c,
                        NAME.scr.h (a C array); with --zx0, of the
@@ -50,13 +52,15 @@ them with the same options.
                        the list, and turn each one chosen, as each
                        FILE named NAME.scr, into its picture
                        NAME.scr.png as --to-png does
-  --to-png             read each FILE as a screen file (6144 or 6912
-                       bytes, or a NAME.zx0 compressed with ZX0) and
-                       write its picture to FILE.png; goes with
-                       none of the options above or below but
-                       --zx0=classic, which reads a .zx0 as version 1
+  --to-png             read each FILE as a screen file (6144 or
+                       6912 bytes, or a NAME.zx0 compressed with
+                       ZX0) and write its picture to FILE.png;
+                       goes with none of the options above or
+                       below but --zx0=classic, which reads a .zx0
+                       as version 1
   --quiet              print only problems (needs FILE)
-  --                   end of options: every later argument is a FILE
+  --                   end of options: every later argument is a
+                       FILE
   --help               print this text and exit
   --version            print the version and exit
 
@@ -71,21 +75,21 @@ them all):
                        rules
   --mono               a monochrome screen (6912 bytes with
                        --attributes, whose ink and paper it uses)
-  --dither=METHOD      none, floyd-steinberg (the default), atkinson
-                       or ordered
+  --dither=METHOD      none, floyd-steinberg (the default),
+                       atkinson or ordered
   --fit=HOW            pad (the default: the whole picture, on
                        black), crop (the screen filled, the centre
                        kept) or stretch
   --bright=WHEN        auto (the default: each cell chooses), off
-                       or on; with --mono, off and on clear and set
-                       the attribute byte's BRIGHT
+                       or on; with --mono, off and on clear and
+                       set the attribute byte's BRIGHT
 
 Exit status: 0 when every FILE was converted, 1 when any was
 rejected or failed, 2 for a usage error.
 )";
 
-TEST(OptionTableTest, HelpIsTheTextOfOld) {
-  EXPECT_EQ(UsageText(), kHelpOfOld);
+TEST(OptionTableTest, HelpIsWrappedFromTheTable) {
+  EXPECT_EQ(UsageText(), kHelp);
 }
 
 // Every option alone and in the combinations the tests and README show, and
@@ -93,12 +97,12 @@ TEST(OptionTableTest, HelpIsTheTextOfOld) {
 // as they were before the option table read them. FILE ("f.bmp") is not
 // there: a command line that parses is told "File not found", status 1.
 TEST(OptionTableTest, UsageErrorsAreThoseOfOld) {
-  const std::string kHelp = "kHelp";
-  const std::string kVersion = "kVersion";
+  const std::string kHelpOut = "help";
+  const std::string kVersionOut = "version";
   struct Case {
     std::vector<std::string> args;
     int status;
-    std::string err;  // or kHelp or kVersion for their text on stdout
+    std::string err;  // or kHelpOut, kVersionOut for their text on stdout
   };
   const std::vector<Case> kCases = {
       {{"--frobnicate", "f.bmp"},
@@ -595,22 +599,22 @@ TEST(OptionTableTest, UsageErrorsAreThoseOfOld) {
        2,
        "morvane: unknown option: --frobnicate\nTry 'morvane --help' for more "
        "information.\n"},
-      {{"--tap-name=X", "--to-png", "--help"}, 0, kHelp},
-      {{"--dither=none", "--help"}, 0, kHelp},
-      {{"--help", "--frobnicate"}, 0, kHelp},
+      {{"--tap-name=X", "--to-png", "--help"}, 0, kHelpOut},
+      {{"--dither=none", "--help"}, 0, kHelpOut},
+      {{"--help", "--frobnicate"}, 0, kHelpOut},
       {{"--frobnicate", "--help"},
        2,
        "morvane: unknown option: --frobnicate\nTry 'morvane --help' for more "
        "information.\n"},
-      {{"--quiet", "--help"}, 0, kHelp},
+      {{"--quiet", "--help"}, 0, kHelpOut},
       {{"--", "--help"}, 1, "morvane: --help: File not found\n"},
       {{"--attributes=256", "--help"},
        2,
        "morvane: --attributes=256: BYTE must be 0 to 255, in decimal or as 0x "
        "hex\n"},
-      {{"--help", "--version"}, 0, kHelp},
-      {{"--version", "--help"}, 0, kVersion},
-      {{"--colour", "--attributes", "--version"}, 0, kVersion},
+      {{"--help", "--version"}, 0, kHelpOut},
+      {{"--version", "--help"}, 0, kVersionOut},
+      {{"--colour", "--attributes", "--version"}, 0, kVersionOut},
   };
   TempDir dir;
   testing::CurrentDirectory here(dir.path());
@@ -620,10 +624,10 @@ TEST(OptionTableTest, UsageErrorsAreThoseOfOld) {
     SCOPED_TRACE(args);
     const Result result = RunInProcess(c.args);
     EXPECT_EQ(result.status, c.status);
-    if (c.err == kHelp) {
+    if (c.err == kHelpOut) {
       EXPECT_EQ(result.out, UsageText());
       EXPECT_EQ(result.err, "");
-    } else if (c.err == kVersion) {
+    } else if (c.err == kVersionOut) {
       EXPECT_TRUE(result.out.starts_with("morvane ")) << result.out;
       EXPECT_EQ(result.err, "");
     } else {
