@@ -2,12 +2,26 @@
 
 #include "app/option_table.hpp"
 #include "picture/picture_file.hpp"
+#include "spectrum/screen_picture.hpp"
 
 namespace morvane::app {
 namespace {
 
 // The column where an option's help begins, after "  LABEL  ".
 constexpr std::size_t kHelpColumn = 23;
+
+// An option's help with the facts it names filled in, each written once
+// where it is kept.
+std::string WithFacts(std::string_view help) {
+  constexpr std::string_view kSizes = "{screen file sizes}";
+  std::string filled(help);
+  for (std::size_t at = filled.find(kSizes); at != std::string::npos;
+       at = filled.find(kSizes, at)) {
+    filled.replace(at, kSizes.size(), spectrum::kScreenFileSizes);
+    at += spectrum::kScreenFileSizes.size();
+  }
+  return filled;
+}
 
 // Prose paragraphs of --help, wrapped as the options' help is.
 std::string Paragraph(std::string_view text) { return Wrapped(text, 0, 0); }
@@ -83,7 +97,8 @@ std::string HelpEntries(std::span<const OptionRow> table, HelpSection section) {
       line.clear();
     }
     line.resize(kHelpColumn, ' ');
-    entries += line + Wrapped(table[row].help, kHelpColumn, kHelpColumn);
+    entries +=
+        line + Wrapped(WithFacts(table[row].help), kHelpColumn, kHelpColumn);
   }
   return entries;
 }

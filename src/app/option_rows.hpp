@@ -92,8 +92,9 @@ struct OptionRow {
   bool needs_file = false;
   std::string_view file_reason = {};
   HelpSection section = HelpSection::kScreenFiles;
-  // --help's text for it; empty for a kWord row shown as its bare row's
-  // "[=WORD]".
+  // --help's text for it, one line that --help wraps; empty for a kWord row
+  // shown as its bare row's "[=WORD]". "{screen file sizes}" in it stands
+  // for spectrum::kScreenFileSizes.
   std::string_view help = {};
 };
 

@@ -187,8 +187,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
            Conversion(parse).screens = true;
            return true;
          },
-     .help = "also list .scr screen files (6144, 6912 or "
-             "7040 bytes), shown in their colours beside "
+     .help = "also list .scr screen files ({screen file sizes}), shown in "
+             "their colours beside "
              "the list, and turn each one chosen, as each "
              "FILE named NAME.scr, into its picture "
              "NAME.scr.png as --to-png does"},
@@ -206,8 +206,8 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
                     "(--zx0=classic reads version 1)"}}},
      .needs_file = true,
      .file_reason = "the screen files to turn into pictures",
-     .help = "read each FILE as a screen file (6144 or 6912 "
-             "bytes, or a NAME.zx0 compressed with ZX0) and "
+     .help = "read each FILE as a screen file ({screen file sizes}, "
+             "or a NAME.zx0 compressed with ZX0) and "
              "write its picture to FILE.png; goes with "
              "none of the options above or below but "
              "--zx0=classic, which reads a .zx0 as version 1"},

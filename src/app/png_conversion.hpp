@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "app/conversion_pipeline.hpp"
+#include "spectrum/screen_picture.hpp"
 #include "spectrum/zx0.hpp"
 
 namespace morvane::app {
 
 // The message for a file that is not a screen file.
-inline constexpr std::string_view kNotAScreenFile =
-    "not a screen file (6144 or 6912 bytes)";
+inline const std::string kNotAScreenFile =
+    "not a screen file (" + std::string(spectrum::kScreenFileSizes) + ")";
 
 // The most of a compressed screen that is read. No stream of a screen is
 // longer: each of its 6912 bytes costs at most 12.5 bits (a copy of two

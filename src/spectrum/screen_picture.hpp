@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "spectrum/screen_geometry.hpp"
 
@@ -47,6 +48,9 @@ struct ScreenFileParts {
 // 0x1A): the one test of what a screen file is.
 std::optional<ScreenFileParts> SplitScreenFile(
     std::span<const std::uint8_t> file);
+
+// The sizes of those screen files, as messages name them.
+inline constexpr std::string_view kScreenFileSizes = "6144, 6912 or 7040 bytes";
 
 // A screen as the Spectrum shows it: one colour index of SpectrumPalette()
 // per pixel, rows top first.

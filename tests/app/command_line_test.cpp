@@ -630,8 +630,8 @@ TEST_F(CommandLineTest, ScreensTurnsScreenFilesIntoPicturesBesideBitmaps) {
   EXPECT_EQ(result.out, ConvertedLines(bmp, dir_.Join("a.scr")) +
                             Lines({"File : " + scr, "Saving : " + scr + ".png",
                                    "Succesfully completed.", "File : " + bad}));
-  EXPECT_EQ(result.err,
-            "morvane: " + bad + ": not a screen file (6144 or 6912 bytes)\n");
+  EXPECT_EQ(result.err, "morvane: " + bad +
+                            ": not a screen file (6144, 6912 or 7040 bytes)\n");
   EXPECT_EQ(ReadFile(dir_.Join("a.scr")), ExpectedScreen());
   // The very picture --to-png makes.
   TempDir other;

@@ -251,13 +251,14 @@ TEST(FilePreviewTextTest, AScreenFileThatIsNoRegularFileIsNotRead) {
   platform::FilePeek fifo;
   fifo.form = platform::FileForm::kFifo;
   EXPECT_EQ(LinesOf(PreviewOfPeek(fifo, "x.scr", {}, true)),
-            "Not a screen file (6144 or 6912 bytes).|It is a named pipe "
+            "Not a screen file (6144, 6912 or 7040 bytes).|It is a named pipe "
             "(FIFO), not a regular file, and is not read.|");
   platform::FilePeek device;
   device.form = platform::FileForm::kDevice;
-  EXPECT_EQ(LinesOf(PreviewOfPeek(device, "z.SCR", {}, true)),
-            "Not a screen file (6144 or 6912 bytes).|It is a device, not a "
-            "regular file, and is not read.|");
+  EXPECT_EQ(
+      LinesOf(PreviewOfPeek(device, "z.SCR", {}, true)),
+      "Not a screen file (6144, 6912 or 7040 bytes).|It is a device, not a "
+      "regular file, and is not read.|");
 }
 
 TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
@@ -267,14 +268,15 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
     std::string lines;
   } kCases[] = {
       {std::vector<std::uint8_t>(100, 0), 100,
-       "Not a screen file (6144 or 6912 bytes).|It has 100 bytes.|"},
+       "Not a screen file (6144, 6912 or 7040 bytes).|It has 100 bytes.|"},
       // The +3 size without its header.
       {std::vector<std::uint8_t>(7040, 0), 7040,
-       "Not a screen file (6144 or 6912 bytes).|It has 7040 bytes.|"},
+       "Not a screen file (6144, 6912 or 7040 bytes).|It has 7040 bytes.|"},
       // Too long to be read at all.
       {{},
        10737418240ULL,
-       "Not a screen file (6144 or 6912 bytes).|It has 10737418240 bytes.|"},
+       "Not a screen file (6144, 6912 or 7040 bytes).|It has 10737418240 "
+       "bytes.|"},
   };
   for (const auto& c : kCases) {
     const preview::PreviewContent content =
@@ -455,8 +457,8 @@ TEST_F(ScreensPreviewTest, ScreenFilesOfAnyCaseAreListedCountedAndShown) {
   EXPECT_EQ(PictureBackground(side_.last->At(1, 1).picture), 1);
   state_.cursor_index = 5;
   preview_.Refresh();
-  EXPECT_EQ(side_.Row(1).substr(0, 39),
-            "Not a screen file (6144 or 6912 bytes).");
+  EXPECT_EQ(side_.Row(1).substr(0, 45),
+            "Not a screen file (6144, 6912 or 7040 bytes).");
   EXPECT_EQ(side_.Row(2).substr(0, 18), "It has 7000 bytes.");
   // A bitmap is still a bitmap.
   state_.cursor_index = 3;

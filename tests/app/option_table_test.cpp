@@ -52,12 +52,12 @@ them with the same options.
                        the list, and turn each one chosen, as each
                        FILE named NAME.scr, into its picture
                        NAME.scr.png as --to-png does
-  --to-png             read each FILE as a screen file (6144 or
-                       6912 bytes, or a NAME.zx0 compressed with
-                       ZX0) and write its picture to FILE.png;
-                       goes with none of the options above or
-                       below but --zx0=classic, which reads a .zx0
-                       as version 1
+  --to-png             read each FILE as a screen file (6144, 6912
+                       or 7040 bytes, or a NAME.zx0 compressed
+                       with ZX0) and write its picture to
+                       FILE.png; goes with none of the options
+                       above or below but --zx0=classic, which
+                       reads a .zx0 as version 1
   --quiet              print only problems (needs FILE)
   --                   end of options: every later argument is a
                        FILE

@@ -344,8 +344,8 @@ TEST_F(ProgramDriverTest, ScreensListsAndConvertsScreenFilesToo) {
   EXPECT_EQ(Cells(driver.keys.RowAt(0, 7), 3, 5), "C.scr");
   // Wait 3: C.scr's pause.
   EXPECT_EQ(Cells(driver.keys.RowAt(3, 21), 1, 12), "File : C.scr");
-  EXPECT_EQ(Cells(driver.keys.RowAt(3, 22), 1, 39),
-            "Not a screen file (6144 or 6912 bytes).");
+  EXPECT_EQ(Cells(driver.keys.RowAt(3, 22), 1, 45),
+            "Not a screen file (6144, 6912 or 7040 bytes).");
   EXPECT_EQ(driver.keys.AttrAt(3, 1, 22), 0x0C);
   EXPECT_EQ(Cells(driver.keys.RowAt(3, 23), 1, 14), "Press any key.");
   // Wait 4: the fresh list has A.BMP's new screen too, not the picture.

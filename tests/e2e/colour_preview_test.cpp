@@ -302,7 +302,7 @@ TEST_F(ColourPreviewTest, ScreensListsPreviewsAndConvertsAScreenFile) {
   ASSERT_TRUE(Shows(session, "bad.scr"));
   session.Send(kKeyDown);
   session.Send(kKeyDown);
-  ASSERT_TRUE(Shows(session, "Not a screen file (6144 or 6912 bytes)."));
+  ASSERT_TRUE(Shows(session, "Not a screen file (6144, 6912 or 7040 bytes)."));
   ASSERT_TRUE(Shows(session, "It has 100 bytes."));
   session.Send(kKeyDown);
   ASSERT_TRUE(Shows(session, "1:2  6912 bytes"));
