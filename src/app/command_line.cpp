@@ -1,9 +1,8 @@
 #include "app/command_line.hpp"
 
-#include "app/build_files.hpp"
+#include "app/conversions_of_run.hpp"
 #include "app/option_parser.hpp"
 #include "app/option_table.hpp"
-#include "app/picture_conversion.hpp"
 #include "app/png_conversion.hpp"
 
 #ifndef MORVANE_VERSION
@@ -39,17 +38,11 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
           arguments.files, out, err, arguments.quiet,
           arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2));
     case Action::kConvert: {
-      const RuleOfRun run_rule(arguments.conversion);
-      const WithBuildFiles with_build_files(run_rule.Get(),
-                                            arguments.conversion);
-      const ScreenToPicture screens;
+      const ConversionsOfRun conversions(arguments.conversion);
       return ConvertOnStreams(
           arguments.files,
           [&](const SourceFile& file) -> const SourceRule& {
-            if (TakenAsScreenFile(file.Path(), arguments.conversion)) {
-              return screens;
-            }
-            return with_build_files;
+            return conversions.For(file).rule;
           },
           arguments.quiet, out, err);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/file_conversion.hpp"
+#include "app/conversion_options.hpp"
 
 namespace morvane::app {
 

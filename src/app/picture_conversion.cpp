@@ -1,21 +1,14 @@
 #include "app/picture_conversion.hpp"
 
-#include <algorithm>
-#include <array>
-
 #include "picture/picture_file.hpp"
 #include "spectrum/colour_screen.hpp"
 #include "spectrum/exact_picture.hpp"
 #include "spectrum/mono_screen.hpp"
-#include "spectrum/screen_geometry.hpp"
-#include "spectrum/tape_image.hpp"
 
 namespace morvane::app {
 namespace {
 
 using spectrum::AttributedScreen;
-using spectrum::kDisplayFileSize;
-using spectrum::kFullScreenSize;
 
 std::string FormatName(const picture::PictureFormat* format) {
   return format != nullptr ? std::string(format->name) : "picture";
@@ -33,23 +26,6 @@ std::string ModeWords(PictureMode mode) {
       break;
   }
   return "";
-}
-
-// With --mono the attribute byte gives the two colours; --bright=on and
-// --bright=off set and clear its BRIGHT bit.
-std::uint8_t MonoAttribute(const ConversionOptions& options) {
-  std::uint8_t byte = options.attributes.value_or(spectrum::kPlainAttribute);
-  switch (options.bright) {
-    case spectrum::BrightMode::kOn:
-      byte |= 0x40;
-      break;
-    case spectrum::BrightMode::kOff:
-      byte &= static_cast<std::uint8_t>(~0x40);
-      break;
-    case spectrum::BrightMode::kAuto:
-      break;
-  }
-  return byte;
 }
 
 std::string FileSizeRefusal(std::uint64_t length) {
@@ -115,7 +91,8 @@ PictureScreen MakePictureScreen(std::uint64_t length,
       return ExactOrRefused(read.picture, options, std::move(made));
     case PictureMode::kMono:
       made.screen = spectrum::ConvertToMonoScreen(
-          read.picture, {options.dither, options.fit, MonoAttribute(options)});
+          read.picture,
+          {options.dither, options.fit, MonoAttribute(options).byte()});
       break;
     case PictureMode::kColour:
     case PictureMode::kBitmap:
@@ -124,25 +101,6 @@ PictureScreen MakePictureScreen(std::uint64_t length,
       break;
   }
   return made;
-}
-
-std::vector<std::uint8_t> ScreenFileBytes(const AttributedScreen& screen,
-                                          const ConversionOptions& options) {
-  std::vector<std::uint8_t> bytes(screen.display.begin(), screen.display.end());
-  if (options.mode != PictureMode::kMono || options.attributes) {
-    bytes.insert(bytes.end(), screen.attributes.begin(),
-                 screen.attributes.end());
-  }
-  return bytes;
-}
-
-std::vector<Output> PictureToScreen::Outputs(const SourceFile&) const {
-  std::vector<Output> outputs;
-  outputs.push_back({std::string(kScreenExtension), "screen file", {}});
-  if (options_.tap) {
-    outputs.push_back({std::string(kTapeExtension), "tape file", {}});
-  }
-  return outputs;
 }
 
 std::string NotARegularPicture(platform::FileForm form) {
@@ -159,33 +117,12 @@ SourceReading PictureToScreen::Reading(const SourceFile&) const {
           PictureLengthCanBeRead};
 }
 
-std::optional<Rejection> PictureToScreen::Make(
-    const SourceFile& source, std::uint64_t length,
-    std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
+std::variant<AttributedScreen, Rejection> PictureToScreen::Make(
+    const SourceFile&, std::uint64_t length,
+    std::span<const std::uint8_t> bytes) const {
   PictureScreen made = MakePictureScreen(length, bytes, options_);
   if (!made.screen) return std::move(made.rejection);
-  outputs[0].bytes = ScreenFileBytes(*made.screen, options_);
-  if (options_.tap) {
-    std::array<std::uint8_t, kFullScreenSize> full;
-    std::copy(made.screen->display.begin(), made.screen->display.end(),
-              full.begin());
-    std::copy(made.screen->attributes.begin(), made.screen->attributes.end(),
-              full.begin() + kDisplayFileSize);
-    outputs[1].bytes =
-        spectrum::BuildTapeImage(TapeName(source, options_), full);
-  }
-  return std::nullopt;
-}
-
-RuleOfRun::RuleOfRun(const ConversionOptions& options)
-    : rule_(options.mode == PictureMode::kBitmap
-                ? decltype(rule_)(std::in_place_type<BitmapToScreen>, options)
-                : decltype(rule_)(std::in_place_type<PictureToScreen>,
-                                  options)) {}
-
-const SourceRule& RuleOfRun::Get() const {
-  return std::visit([](const auto& rule) -> const SourceRule& { return rule; },
-                    rule_);
+  return *made.screen;
 }
 
 }  // namespace morvane::app

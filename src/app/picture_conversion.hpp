@@ -5,12 +5,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
-#include <vector>
 
+#include "app/conversion_options.hpp"
 #include "app/conversion_pipeline.hpp"
-#include "app/file_conversion.hpp"
 #include "app/source_file.hpp"
+#include "app/writers.hpp"
 #include "spectrum/attributed_screen.hpp"
 
 namespace morvane::app {
@@ -42,45 +43,27 @@ PictureScreen MakePictureScreen(std::uint64_t length,
                                 std::span<const std::uint8_t> bytes,
                                 const ConversionOptions& options);
 
-// The bytes of the screen file: 6912 in colour; in monochrome 6144, or
-// 6912 with --attributes.
-std::vector<std::uint8_t> ScreenFileBytes(
-    const spectrum::AttributedScreen& screen, const ConversionOptions& options);
-
-// Any picture into a screen file: a BMP, PNG, GIF or JPEG becomes NAME.scr
-// (and NAME.tap) beside it, in colour or monochrome, fitted into 256 x 192;
-// a file that is no such picture, or that --colour=exact cannot take as it
-// is, is rejected with the reason.
-class PictureToScreen final : public SourceRule {
+// Any picture into a screen: a BMP, PNG, GIF or JPEG becomes a colour or
+// monochrome screen, fitted into 256 x 192; a file that is no such picture,
+// or that --colour=exact cannot take as it is, is rejected with the reason.
+class PictureToScreen final : public Rule<spectrum::AttributedScreen> {
  public:
-  explicit PictureToScreen(const ConversionOptions& options)
-      : options_(options) {}
+  explicit PictureToScreen(ConversionOptions options)
+      : options_(std::move(options)) {}
 
-  std::vector<Output> Outputs(const SourceFile& source) const override;
   SourceReading Reading(const SourceFile& source) const override;
-  std::optional<Rejection> Make(const SourceFile& source, std::uint64_t length,
-                                std::span<const std::uint8_t> bytes,
-                                std::span<Output> outputs) const override;
+  std::variant<spectrum::AttributedScreen, Rejection> Make(
+      const SourceFile& source, std::uint64_t length,
+      std::span<const std::uint8_t> bytes) const override;
   std::optional<Rejection> NotARegularFile(
       platform::FileForm form) const override;
 
  private:
-  const ConversionOptions& options_;
+  ConversionOptions options_;
 };
 
 // Why a picture mode refuses what is no regular file: "a named pipe (FIFO),
 // not a regular file".
 std::string NotARegularPicture(platform::FileForm form);
-
-// The rule a run's options convert by: bitmaps by the size test, the
-// default, or any picture in the picture modes.
-class RuleOfRun {
- public:
-  explicit RuleOfRun(const ConversionOptions& options);
-  const SourceRule& Get() const;
-
- private:
-  std::variant<BitmapToScreen, PictureToScreen> rule_;
-};
 
 }  // namespace morvane::app

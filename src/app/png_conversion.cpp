@@ -1,5 +1,6 @@
 #include "app/png_conversion.hpp"
 
+#include "app/conversions_of_run.hpp"
 #include "app/stream_report.hpp"
 #include "picture/png_writer.hpp"
 #include "spectrum/attribute.hpp"
@@ -27,12 +28,6 @@ std::string ReadAs(spectrum::Zx0Version version) {
 
 }  // namespace
 
-std::vector<Output> ScreenToPicture::Outputs(const SourceFile& source) const {
-  std::vector<Output> outputs;
-  outputs.push_back({std::string(source.Ext()) + ".png", "picture", {}});
-  return outputs;
-}
-
 SourceReading ScreenToPicture::Reading(const SourceFile& source) const {
   if (IsCompressedScreen(source)) {
     // Any length: what is not a screen's stream is told by the decompressor.
@@ -44,9 +39,9 @@ SourceReading ScreenToPicture::Reading(const SourceFile& source) const {
       }};
 }
 
-std::optional<Rejection> ScreenToPicture::Make(
+std::variant<spectrum::ScreenPicture, Rejection> ScreenToPicture::Make(
     const SourceFile& source, std::uint64_t length,
-    std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
+    std::span<const std::uint8_t> bytes) const {
   std::optional<spectrum::ScreenPicture> picture;
   if (IsCompressedScreen(source)) {
     // An empty file, and what is no regular file and so is never read.
@@ -79,19 +74,38 @@ std::optional<Rejection> ScreenToPicture::Make(
     picture = spectrum::DecodeScreenFile(bytes);
   }
   if (!picture) return Refusal{std::string(kNotAScreenFile)};
+  return *picture;
+}
+
+Output PngWriter::Named(const SourceFile& source,
+                        std::span<const Output>) const {
+  return {std::string(source.Ext()) + ".png", "picture", {}};
+}
+
+std::optional<Refusal> PngWriter::Write(const SourceFile&,
+                                        const spectrum::ScreenPicture& picture,
+                                        std::span<const Output>,
+                                        Output& output) const {
   const auto palette = spectrum::SpectrumPalette();
   picture::EncodedPng png = picture::EncodePalettePng(
-      spectrum::kScreenWidth, spectrum::kScreenHeight, palette, *picture);
+      spectrum::kScreenWidth, spectrum::kScreenHeight, palette, picture);
   if (png.bytes.empty()) {
     return Refusal{"cannot make its picture: " + png.error};
   }
-  outputs[0].bytes = std::move(png.bytes);
+  output.bytes = std::move(png.bytes);
   return std::nullopt;
 }
 
 int RunToPng(std::span<const std::string> files, std::ostream& out,
              std::ostream& err, bool quiet, spectrum::Zx0Version zx0_version) {
-  return ConvertOnStreams(files, ScreenToPicture(zx0_version), quiet, out, err);
+  const ConversionsOfRun conversions =
+      ConversionsOfRun::ScreenFilesToPictures(zx0_version);
+  return ConvertOnStreams(
+      files,
+      [&](const SourceFile& file) -> const SourceRule& {
+        return conversions.For(file).rule;
+      },
+      quiet, out, err);
 }
 
 }  // namespace morvane::app

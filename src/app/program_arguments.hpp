@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_conversion.hpp"
+#include "app/conversion_options.hpp"
 
 namespace morvane::app {
 

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-#include "app/file_conversion.hpp"
+#include "app/conversions_of_run.hpp"
+#include "app/list_batch.hpp"
+#include "app/window_report.hpp"
 #include "picture/picture_file.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/file_selector.hpp"
@@ -71,6 +73,8 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   console.HideCursor();
   state.list_rows = screen_rows - kRowsBesideList;
 
+  // Every conversion of the program's run goes as its options say.
+  const ConversionsOfRun conversions(options);
   std::string chosen;
   bool quit_requested = false;
   while (!quit_requested) {
@@ -89,7 +93,7 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
           watcher->BatchFile(done, chosen_count, chosen);
         }
         ConvertChosenFile(console, screen_rows,
-                          SourceFile::InCurrentDirectory(chosen), options,
+                          SourceFile::InCurrentDirectory(chosen), conversions,
                           &batch);
         ++done;
       } while (selector::NextMarkedFile(state, chosen));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/file_conversion.hpp"
+#include "app/conversion_options.hpp"
 #include "selector/dir_list.hpp"
 #include "selector/list_watcher.hpp"
 #include "text/console.hpp"

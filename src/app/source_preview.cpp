@@ -1,10 +1,10 @@
 #include "app/source_preview.hpp"
 
 #include "app/conversion_pipeline.hpp"
-#include "app/file_conversion.hpp"
 #include "app/picture_conversion.hpp"
 #include "app/png_conversion.hpp"
 #include "app/program_driver.hpp"
+#include "app/rejection_text.hpp"
 #include "preview/screen_preview.hpp"
 #include "spectrum/colour_words.hpp"
 #include "spectrum/screen_conversion.hpp"
@@ -21,20 +21,11 @@ namespace {
 constexpr std::size_t kMostEntriesCounted = 4096;
 
 using spectrum::ConvertScreen;
-using spectrum::kLongestAcceptedSource;
 using spectrum::PrepareSource;
 using spectrum::ScreenImage;
 using spectrum::SourceCheck;
 using spectrum::SourceImage;
 using text::Plural;
-
-bool SizeCanBeAccepted(std::uint64_t size) {
-  return spectrum::SourceRecordCount(size) == 1;
-}
-
-bool IsScreenFileSize(std::uint64_t size) {
-  return spectrum::IsScreenFileLength(static_cast<std::int64_t>(size));
-}
 
 preview::PreviewContent TextPreview(std::vector<preview::PreviewLine> lines) {
   preview::PreviewContent content;
@@ -177,25 +168,19 @@ preview::PreviewContent PreviewOfDirectory(const std::string& path,
 }
 
 ConversionPreviews::ConversionPreviews(const ConversionOptions& options)
-    : options_(options) {}
+    : options_(options), conversions_(options) {}
 
 preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
-  // A screen file is read only when its size is a screen's: at most 7,040
-  // bytes.
-  const bool screen_file = TakenAsScreenFile(name, options_);
-  const bool pictures = options_.mode != PictureMode::kBitmap;
+  // Read as its conversion reads it: a screen file, say, only when its size
+  // is a screen's, at most 7,040 bytes.
+  const SourceFile source(name);
+  const SourceConversion conversion = conversions_.For(source);
+  const SourceReading reading = conversion.rule.Reading(source);
   const platform::FilePeek peek =
-      screen_file ? platform::PeekFile(name, spectrum::kPlus3DosScreenSize,
-                                       IsScreenFileSize)
-      : pictures
-          ? platform::PeekFile(name, kMostPictureFileBytes,
-                               PictureLengthCanBeRead)
-          : platform::PeekFile(name, kLongestAcceptedSource, SizeCanBeAccepted);
-  preview::PreviewContent content =
-      PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
+      platform::PeekFile(name, reading.most_bytes, reading.length_accepted);
   preview::FileRead read;
-  read.content =
-      PreviewOfPeek(peek, text::ShowableText(name), options_, screen_file);
+  read.content = PreviewOfPeek(peek, text::ShowableText(name), options_,
+                               conversion.taken_as == TakenAs::kScreenFile);
   if (peek.error == 0 && peek.form == platform::FileForm::kRegular) {
     read.identity = peek.identity;
   }

@@ -4,7 +4,8 @@
 #include <span>
 #include <string>
 
-#include "app/file_conversion.hpp"
+#include "app/conversion_options.hpp"
+#include "app/conversions_of_run.hpp"
 #include "platform/file_peek.hpp"
 #include "preview/file_preview.hpp"
 #include "preview/preview_pane.hpp"
@@ -59,6 +60,8 @@ class ConversionPreviews : public preview::EntryPreviews {
 
  private:
   ConversionOptions options_;
+  // How each file is read, as the conversions read it.
+  ConversionsOfRun conversions_;
 };
 
 }  // namespace morvane::app

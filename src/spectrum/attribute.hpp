@@ -31,6 +31,11 @@ class Attribute {
   constexpr int paper() const { return byte_ >> 3 & 7; }
   constexpr bool bright() const { return (byte_ & kBrightBit) != 0; }
   constexpr bool flash() const { return (byte_ & kFlashBit) != 0; }
+  // The same attribute with BRIGHT set or cleared.
+  constexpr Attribute WithBright(bool bright) const {
+    return Attribute(static_cast<std::uint8_t>(bright ? byte_ | kBrightBit
+                                                      : byte_ & ~kBrightBit));
+  }
 
   // The palette indices the cell shows its ink and paper in: 8 to 15 when
   // bright. FLASH is left to the caller: its first phase shows ink as ink.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_conversion.hpp"
+#include "app/window_report.hpp"
 #include "support/scripted_keys.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/file_conversion.hpp"
+#include "app/window_report.hpp"
 #include "platform/signals.hpp"
 #include "selector/dir_list.hpp"
 #include "support/scripted_keys.hpp"

@@ -1,17 +1,11 @@
-#include "app/file_conversion.hpp"
+#include "app/window_report.hpp"
 
-#include <algorithm>
-#include <array>
-#include <utility>
+#include <string>
+#include <string_view>
+#include <variant>
 
-#include "app/build_files.hpp"
-#include "app/picture_conversion.hpp"
-#include "app/png_conversion.hpp"
+#include "app/rejection_text.hpp"
 #include "platform/signals.hpp"
-#include "spectrum/bitmap_source.hpp"
-#include "spectrum/screen_conversion.hpp"
-#include "spectrum/screen_geometry.hpp"
-#include "spectrum/tape_image.hpp"
 #include "text/display_text.hpp"
 #include "text/pc_colours.hpp"
 #include "ui/key_codes.hpp"
@@ -21,10 +15,6 @@ namespace {
 
 // The message window's width.
 constexpr int kWindowColumns = 80;
-
-using spectrum::kDisplayFileSize;
-using spectrum::kFullScreenSize;
-using spectrum::SourceRecordCount;
 
 // The message window's report.
 class WindowReport final : public ConversionReport {
@@ -134,108 +124,11 @@ class WindowReport final : public ConversionReport {
   bool started_ = false;
 };
 
-// The size test: one whole 6206-byte record, 6206 to 12411 bytes.
-bool LengthCanBeAccepted(std::uint64_t length) {
-  return SourceRecordCount(length) == 1;
-}
-
 }  // namespace
 
-bool TakenAsScreenFile(std::string_view name,
-                       const ConversionOptions& options) {
-  if (!options.screens || name.size() < kScreenExtension.size()) return false;
-  const std::string_view end =
-      name.substr(name.size() - kScreenExtension.size());
-  return std::equal(end.begin(), end.end(), kScreenExtension.begin(),
-                    [](char a, char b) {
-                      return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-                    });
-}
-
-ListBatch::ListBatch(std::function<Clock::time_point()> now)
-    : now_(std::move(now)), last_shown_(now_()) {}
-
-void ListBatch::ShowIfDue(text::Console& console) {
-  const Clock::time_point now = now_();
-  if (now - last_shown_ < kShowEvery) return;
-  console.Present();
-  last_shown_ = now;
-}
-
-std::string AsSentence(std::string_view reason) {
-  std::string sentence(reason);
-  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-  }
-  sentence += '.';
-  return sentence;
-}
-
-std::string FirstDetail(const Refusal& rejection) {
-  if (rejection.details.empty()) return "";
-  std::string first = rejection.details.front();
-  if (rejection.details.size() > 1) {
-    first += ", and " + std::to_string(rejection.details.size() - 1) + " more";
-  }
-  return AsSentence(first);
-}
-
-std::string TapeName(const SourceFile& source,
-                     const ConversionOptions& options) {
-  return options.tap_name.empty() ? spectrum::TapeNameFor(source.Name())
-                                  : options.tap_name;
-}
-
-std::vector<Output> BitmapToScreen::Outputs(const SourceFile&) const {
-  std::vector<Output> outputs;
-  outputs.push_back({std::string(kScreenExtension), "screen file", {}});
-  if (options_.tap) {
-    outputs.push_back({std::string(kTapeExtension), "tape file", {}});
-  }
-  return outputs;
-}
-
-SourceReading BitmapToScreen::Reading(const SourceFile&) const {
-  // Header offsets may point past byte 6206, so everything an accepted
-  // source can hold is read.
-  return {spectrum::kLongestAcceptedSource, LengthCanBeAccepted};
-}
-
-std::optional<Rejection> BitmapToScreen::Make(
-    const SourceFile& source, std::uint64_t length,
-    std::span<const std::uint8_t> bytes, std::span<Output> outputs) const {
-  if (!LengthCanBeAccepted(length)) {
-    return FailedSourceCheck{SourceRecordCount(length)};
-  }
-  // Judged by the bytes actually read: a file that shrank since its length
-  // was taken is rejected with the count of what it holds.
-  spectrum::SourceImage source_image;
-  const spectrum::SourceCheck check =
-      spectrum::PrepareSource(bytes, source_image);
-  if (!check.Accepted()) return FailedSourceCheck{check.record_count};
-
-  // The screen with its attributes; the .scr takes its first 6144 bytes
-  // unless attributes were asked for, the tape always takes all of it.
-  std::array<std::uint8_t, kFullScreenSize> full_screen;
-  spectrum::ScreenImage screen_image;
-  spectrum::ConvertScreen(source_image, screen_image);
-  std::copy(screen_image.begin(), screen_image.end(), full_screen.begin());
-  std::fill(full_screen.begin() + kDisplayFileSize, full_screen.end(),
-            options_.attributes.value_or(spectrum::kPlainAttribute));
-  const std::size_t screen_size =
-      options_.attributes ? kFullScreenSize : kDisplayFileSize;
-  outputs[0].bytes.assign(full_screen.begin(),
-                          full_screen.begin() + screen_size);
-  if (options_.tap) {
-    outputs[1].bytes =
-        spectrum::BuildTapeImage(TapeName(source, options_), full_screen);
-  }
-  return std::nullopt;
-}
-
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const SourceFile& file, const ConversionOptions& options,
-                       ListBatch* batch) {
+                       const SourceFile& file,
+                       const ConversionsOfRun& conversions, ListBatch* batch) {
   // Marked files are converted one after another with no key wait between
   // them, where signals are otherwise noticed: an exit signal ends the
   // program before the next file, and Ctrl+Z suspends it here, the screen
@@ -248,21 +141,23 @@ void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
 
   WindowReport report(console, screen_rows, file, batch);
   ConversionRun alone;
-  const RuleOfRun run_rule(options);
-  const WithBuildFiles with_build_files(run_rule.Get(), options);
-  const ScreenToPicture screens;
-  const SourceRule& rule = TakenAsScreenFile(file.Path(), options)
-                               ? static_cast<const SourceRule&>(screens)
-                               : with_build_files;
   try {
-    ConvertSource(file, rule, batch != nullptr ? batch->Run() : alone,
-                  console.Io(), report);
+    ConvertSource(file, conversions.For(file).rule,
+                  batch != nullptr ? batch->Run() : alone, console.Io(),
+                  report);
   } catch (const text::FatalError& error) {
     // A file chosen in the list is opened by its name alone; the report
     // names it whole, so the user can tell which file failed.
     throw text::FatalError(error.code(), error.message(),
                            file.Reported(error.path()), error.address());
   }
+}
+
+void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
+                       const SourceFile& file, const ConversionOptions& options,
+                       ListBatch* batch) {
+  ConvertChosenFile(console, screen_rows, file, ConversionsOfRun(options),
+                    batch);
 }
 
 }  // namespace morvane::app

@@ -1,4 +1,4 @@
-#include "app/file_conversion.hpp"
+#include "app/window_report.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
