@@ -324,11 +324,16 @@ constexpr std::array<OptionRow, kRowCount> kOptions = {{
                static_cast<spectrum::BrightMode>(value.word);
            return true;
          },
-     .needs = {{kNeedsPictureMode}},
+     // A monochrome screen's BRIGHT is its attribute byte's: one written
+     // into the .scr or the .tap's screen.
+     .needs = {{kNeedsPictureMode,
+                {RowsOf({kAttributes, kTap, kTapName}),
+                 "a monochrome screen has BRIGHT only in an attribute byte",
+                 RowsOf({kMono})}}},
      .section = HelpSection::kAnyPicture,
      .help = "auto (the default: each cell chooses), off "
-             "or on; with --mono, off and on clear and set "
-             "the attribute byte's BRIGHT"},
+             "or on; with --mono, which needs --attributes or --tap for it, "
+             "off and on clear and set the attribute byte's BRIGHT"},
 }};
 
 static_assert(kRowCount <= 32, "OptionSet holds 32 rows");

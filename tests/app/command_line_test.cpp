@@ -648,6 +648,61 @@ TEST_F(CommandLineTest, ScreensTurnsScreenFilesIntoPicturesBesideBitmaps) {
   EXPECT_NE(UsageText().find("--screens"), std::string::npos);
 }
 
+// Fault: --mono --bright=on on a screen of 6144 bytes did nothing and said
+// nothing, though the .tap got its BRIGHT. --bright with --mono now needs
+// an attribute byte to set it in: the .scr's (--attributes) or the tape's
+// (--tap, --tap-name); without one it is a usage error, with the list's
+// start too.
+TEST_F(CommandLineTest, MonoBrightNeedsAnAttributeByteToSet) {
+  const std::string file = dir_.Write("f.bmp", Bitmap());
+  const std::string needs =
+      "morvane: --bright needs --attributes, --tap or --tap-name with --mono: "
+      "a monochrome screen has BRIGHT only in an attribute byte\n";
+  const std::vector<std::vector<std::string>> kRefused = {
+      {"--mono", "--bright=on", file},
+      {"--bright=off", "--mono", file},
+      {"--mono", "--bright", "auto", file},
+      {"--mono", "--bright=on"},
+      {"--mono", "--zx0", "--include=c", "--bright=on", file},
+  };
+  for (const std::vector<std::string>& args : kRefused) {
+    SCOPED_TRACE(args[1]);
+    const Result result = RunInProcess(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, needs);
+  }
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"f.bmp"});
+
+  // The tape's screen has the attribute byte, and its BRIGHT.
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t scr_size;
+    char attribute;  // of the .tap's screen
+  };
+  const std::vector<Case> kTaken = {
+      {{"--mono", "--bright=on", "--tap"}, 6144, '\x78'},
+      {{"--tap-name=T", "--bright=on", "--mono"}, 6144, '\x78'},
+      {{"--mono", "--attributes=0x7F", "--bright=off", "--tap"}, 6912, '\x3F'},
+      {{"--mono", "--attributes", "--bright=on"}, 6912, 0},
+  };
+  for (const Case& c : kTaken) {
+    SCOPED_TRACE(c.args[1]);
+    TempDir dir;
+    std::vector<std::string> args = c.args;
+    args.push_back(dir.Write("p.bmp", Bitmap()));
+    const Result result = RunInProcess(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir.Join("p.scr")).size(), c.scr_size);
+    if (c.attribute == 0) continue;
+    // The tape ends with the screen's attribute bytes and a checksum.
+    const std::string tape = ReadFile(dir.Join("p.tap"));
+    ASSERT_GT(tape.size(), 769u);
+    EXPECT_EQ(tape.substr(tape.size() - 769, 768),
+              std::string(768, c.attribute));
+  }
+}
+
 // A source whose tape file would be itself is refused, as for the .scr.
 TEST_F(CommandLineTest, AFileWhoseTapeIsItselfIsRefused) {
   const std::string tap = dir_.Write("x.tap", Bitmap());

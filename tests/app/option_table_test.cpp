@@ -81,8 +81,9 @@ them all):
                        black), crop (the screen filled, the centre
                        kept) or stretch
   --bright=WHEN        auto (the default: each cell chooses), off
-                       or on; with --mono, off and on clear and
-                       set the attribute byte's BRIGHT
+                       or on; with --mono, which needs
+                       --attributes or --tap for it, off and on
+                       clear and set the attribute byte's BRIGHT
 
 Exit status: 0 when every FILE was converted, 1 when any was
 rejected or failed, 2 for a usage error.
