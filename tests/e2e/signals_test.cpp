@@ -256,14 +256,20 @@ TEST(SignalsTest, AnExitSignalAtTheLastFilesRenamesGivesItsStatus) {
       {"the directory's flush", "fsync:signal=SIGTERM:when=3", true},
   };
   const std::string bitmap = MakeSampleBitmap(7);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   for (const auto& stage : kStages) {
     SCOPED_TRACE(stage.stage);
     TempDir dir;
     dir.Write("pic.bmp", bitmap);
     dir.Write("pic.scr", kOldScreen);
     dir.Write("pic.tap", kOldScreen);
+    // The leak checker cannot run under a tracer; the sanitizer's other
+    // checks still do.
     const ToolRun run =
-        RunTool("cd " + Quoted(dir.path()) + " && strace -o /dev/null -e " +
+        RunTool("cd " + Quoted(dir.path()) + " && ASAN_OPTIONS=" +
+                Quoted(asan_options) + " strace -o /dev/null -e " +
                 Quoted(std::string("inject=") + stage.inject) + " " +
                 Quoted(MORVANE_BINARY) + " --tap pic.bmp");
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.output;
