@@ -179,18 +179,22 @@ std::optional<std::string> ReadHeader(const Bytes& file, Header& header) {
 }
 
 // The colour table: as many entries as the header asks for (all 2^bits when
-// it says 0), cut to those the file holds before the pixels.
+// it says 0), cut to those the file holds before the pixels. A 1-bit
+// picture without room for its two colours before the pixels is black and
+// white, index 0 black: as the default conversion takes it (index 0 ink).
 std::vector<Rgb> ReadPalette(const Bytes& file, const Header& header) {
   if (header.bits > 8) return {};
+  if (header.bits == 1 &&
+      header.pixel_offset - header.palette_at < 2 * header.palette_entry) {
+    return {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
+  }
   const std::uint64_t most = std::uint64_t{1} << header.bits;
   std::uint64_t count =
       header.colours_used == 0
           ? most
           : std::min<std::uint64_t>(header.colours_used, most);
-  std::uint64_t end = file.size();
-  if (header.pixel_offset >= header.palette_at) {
-    end = std::min<std::uint64_t>(end, header.pixel_offset);
-  }
+  const std::uint64_t end =
+      std::min<std::uint64_t>(file.size(), header.pixel_offset);
   if (end < header.palette_at) return {};
   count = std::min(count, (end - header.palette_at) / header.palette_entry);
   std::vector<Rgb> palette(count);
@@ -393,14 +397,16 @@ PictureRead ReadBmpPicture(std::span<const std::uint8_t> bytes) {
   if (!PictureSizeAllowed(header.width, Rows(header))) {
     return TooLarge(header.width, Rows(header));
   }
+  // Pixels that start inside the headers would be read from them; the
+  // default conversion refuses such a bitmap too.
+  if (header.pixel_offset < header.palette_at) {
+    return Refused("damaged BMP: its pixels start at byte " +
+                   std::to_string(header.pixel_offset) +
+                   ", inside its headers");
+  }
   const std::vector<Rgb> palette = ReadPalette(file, header);
   if (header.bits <= 8 && palette.empty()) {
     return Refused("damaged BMP: no colour table");
-  }
-  // Some writers leave the pixels' offset 0: they follow the colour table.
-  if (header.pixel_offset == 0) {
-    header.pixel_offset =
-        header.palette_at + palette.size() * header.palette_entry;
   }
   const bool run_length =
       header.compression == kRle8 || header.compression == kRle4;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/bmp_picture.hpp"
 #include "spectrum/screen_conversion.hpp"
 #include "support/test_bitmaps.hpp"
 
@@ -273,6 +274,61 @@ TEST(PrepareSource, DarknessIsWeightedLuminance) {
     EXPECT_EQ(check.dark_is_index_one, c.dark_is_index_one) << c.what;
     EXPECT_EQ(image[62] ^ bytes[62], c.dark_is_index_one ? 0xFF : 0x00)
         << c.what;
+  }
+}
+
+// One bitmap, one verdict: the picture modes read a 256x192 1-bit bitmap
+// that this check accepts, dark pixels where it puts ink, and refuse one
+// whose pixels it finds inside the headers, naming their offset.
+TEST(PrepareSource, ThePictureReaderGivesTheSameVerdict) {
+  struct Case {
+    std::string what;
+    BitmapOptions options;
+    bool accepted;
+  };
+  const std::vector<Case> kCases = {
+      {"pixels after the table", {}, true},
+      {"pixels inside the file header", {.pixel_offset_field = 14}, false},
+      {"pixels at byte 0", {.pixel_offset_field = 0}, false},
+      {"pixels on the header's last byte", {.pixel_offset_field = 53}, false},
+      {"pixels on top of the colour table",
+       {.pixel_offset_field = 54, .length = 6206},
+       true},
+      {"pixels on the table's second entry",
+       {.white_first = true, .pixel_offset_field = 58, .length = 6206},
+       true},
+      {"no table", {.with_table = false, .length = 6206}, true},
+      {"pixels past the end", {.pixel_offset_field = 6206 - 6143}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> bytes =
+        MakeBitmap(AsymmetricPicture(), c.options);
+    SourceImage image{};
+    const SourceCheck check = PrepareSource(bytes, image);
+    ASSERT_EQ(check.Accepted(), c.accepted);
+    const picture::PictureRead read = picture::ReadBmpPicture(bytes);
+    EXPECT_EQ(read.Read(), c.accepted) << read.reason;
+    if (read.Read() != c.accepted) continue;
+    const std::uint32_t offset = bytes[10] | bytes[11] << 8;
+    if (!c.accepted) {
+      if (offset < 54) {
+        EXPECT_EQ(read.reason, "damaged BMP: its pixels start at byte " +
+                                   std::to_string(offset) +
+                                   ", inside its headers");
+      }
+      continue;
+    }
+    ScreenImage screen;
+    ConvertScreen(image, screen);
+    const Picture ink = PictureOfScreen(screen);
+    Picture dark;
+    for (int y = 0; y < 192; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        dark.Set(x, y, read.picture.at(x, y).g < 128);
+      }
+    }
+    EXPECT_EQ(FirstDifference(dark, ink), "");
   }
 }
 
