@@ -1,7 +1,9 @@
 #include "picture/png_picture.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "picture/png_library.hpp"
 
@@ -45,6 +47,37 @@ class ImageGuard {
   png_image& image_;
 };
 
+// A palette picture whose pixels index past its palette, which the PNG
+// specification calls an error: libpng reads such a pixel as black, but
+// read colour-mapped it hands out the file's own indices, and the palette's
+// length. Nothing when every index is inside it.
+std::optional<std::string> IndexPastPalette(
+    const PngLibrary& png, std::span<const std::uint8_t> file) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  const ImageGuard guard(png, image);
+  if (png.begin_read_from_memory(&image, file.data(), file.size()) == 0) {
+    return Reason(image.message);
+  }
+  // With alpha in the colour map, libpng keeps the palette as it is.
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
+  std::vector<std::uint8_t> colour_map(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (png.finish_read(&image, nullptr, indices.data(), 0, colour_map.data()) ==
+      0) {
+    return Reason(image.message);
+  }
+  for (const std::uint8_t index : indices) {
+    if (index >= image.colormap_entries) {
+      return "damaged PNG: a pixel indexes colour " + std::to_string(index) +
+             " of a " + std::to_string(image.colormap_entries) +
+             "-colour palette";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PictureRead ReadPngPicture(std::span<const std::uint8_t> file) {
@@ -75,6 +108,11 @@ PictureRead ReadPngPicture(std::span<const std::uint8_t> file) {
   const ImageGuard guard(png, image);
   if (png.begin_read_from_memory(&image, file.data(), file.size()) == 0) {
     return Refused(Reason(image.message));
+  }
+  if ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0) {
+    if (std::optional<std::string> problem = IndexPastPalette(png, file)) {
+      return Refused(std::move(*problem));
+    }
   }
   // libpng has checked the header by now: the size is the one tested above.
   image.format = PNG_FORMAT_RGB;

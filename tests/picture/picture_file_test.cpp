@@ -522,6 +522,84 @@ Bytes GifOfSize(unsigned width, unsigned height) {
   return gif;
 }
 
+// A PNG chunk: its length, type, data and CRC.
+void AppendChunk(Bytes& png, std::string_view type, const Bytes& data) {
+  Bytes chunk(type.begin(), type.end());
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const std::size_t at = png.size();
+  png.resize(at + 4);
+  PutBigEndian(png, at, static_cast<std::uint32_t>(data.size()));
+  png.insert(png.end(), chunk.begin(), chunk.end());
+  png.resize(png.size() + 4);
+  PutBigEndian(
+      png, png.size() - 4,
+      static_cast<std::uint32_t>(crc32(0, chunk.data(), chunk.size())));
+}
+
+// A palette PNG of one row, `depth` bits an index, with `colours` palette
+// entries (greys) and, when `alpha` is given, their transparency.
+Bytes PalettePng(int depth, const std::vector<int>& indices, int colours,
+                 const Bytes& alpha = {}) {
+  Bytes png = BytesOf("\x89PNG\r\n\x1A\n");
+  Bytes header(13, 0);
+  PutBigEndian(header, 0, static_cast<std::uint32_t>(indices.size()));
+  PutBigEndian(header, 4, 1);
+  header[8] = static_cast<std::uint8_t>(depth);
+  header[9] = 3;  // colour type: palette
+  AppendChunk(png, "IHDR", header);
+  Bytes palette;
+  for (int i = 0; i < colours; ++i) {
+    palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i * 40));
+  }
+  AppendChunk(png, "PLTE", palette);
+  if (!alpha.empty()) AppendChunk(png, "tRNS", alpha);
+  Bytes row(1 + (indices.size() * depth + 7) / 8, 0);  // filter 0, packed
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const std::size_t bit = i * depth;
+    row[1 + bit / 8] |=
+        static_cast<std::uint8_t>(indices[i] << (8 - depth - bit % 8));
+  }
+  uLongf size = compressBound(static_cast<uLong>(row.size()));
+  Bytes compressed(size);
+  compress(compressed.data(), &size, row.data(),
+           static_cast<uLong>(row.size()));
+  compressed.resize(size);
+  AppendChunk(png, "IDAT", compressed);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+// A pixel whose index is past the palette is an error by the PNG
+// specification: refused, never shown black.
+TEST(PngPaletteTest, AnIndexPastThePaletteIsRefusedAsDamaged) {
+  struct Case {
+    std::string name;
+    Bytes file;
+    std::string reason;  // empty when read
+  };
+  const std::vector<Case> kCases = {
+      {"8 bits, index 5 of 2", PalettePng(8, {0, 1, 5, 1}, 2),
+       "damaged PNG: a pixel indexes colour 5 of a 2-colour palette"},
+      {"8 bits, the last colour", PalettePng(8, {0, 1, 1, 0}, 2), ""},
+      {"1 bit, index 1 of 1", PalettePng(1, {0, 0, 1, 0}, 1),
+       "damaged PNG: a pixel indexes colour 1 of a 1-colour palette"},
+      {"2 bits, index 3 of 3", PalettePng(2, {0, 3, 2, 1}, 3),
+       "damaged PNG: a pixel indexes colour 3 of a 3-colour palette"},
+      {"4 bits, every colour of 16", PalettePng(4, {0, 15, 7, 8}, 16), ""},
+      {"4 bits, index 9 of 9", PalettePng(4, {9, 0, 1, 2}, 9),
+       "damaged PNG: a pixel indexes colour 9 of a 9-colour palette"},
+      {"transparent, index 3 of 2", PalettePng(8, {0, 3}, 2, {0x80}),
+       "damaged PNG: a pixel indexes colour 3 of a 2-colour palette"},
+      {"transparent, inside", PalettePng(8, {0, 1}, 2, {0x80}), ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PictureRead read = ReadPictureFile(c.file, {});
+    EXPECT_EQ(read.reason, c.reason);
+    EXPECT_EQ(read.picture.empty(), !c.reason.empty());
+  }
+}
+
 // Decompression bombs: a header that asks for more pixels than any picture
 // Morvane takes is refused from the header, before anything is allocated
 // for the pixels (an allocation of that size would fail the sanitizer
