@@ -46,10 +46,6 @@ std::string Filled(std::string_view text, std::string_view name) {
   return filled;
 }
 
-bool InSet(OptionSet set, std::size_t row) {
-  return row < 32 && (set >> row & 1) != 0;
-}
-
 // One table's reading of one command line.
 class Reading {
  public:
@@ -215,11 +211,11 @@ class Reading {
   }
 
   // The last given of `rows` that is in force, if any.
-  const Given* LastInForce(OptionSet rows) const {
+  const Given* LastInForce(std::string_view rows) const {
     const Given* last = nullptr;
     for (std::size_t row = 0; row < table_.size(); ++row) {
       const Given& given = given_[row];
-      if (InSet(rows, row) && given.in_force &&
+      if (given.in_force && IsOneOf(table_[row], rows) &&
           (last == nullptr || given.position > last->position)) {
         last = &given;
       }
@@ -228,10 +224,10 @@ class Reading {
   }
 
   // The names of `rows`, each once: "--colour or --mono".
-  std::string NamesOf(OptionSet rows) const {
+  std::string NamesOf(std::string_view rows) const {
     std::vector<std::string_view> names;
     for (std::size_t row = 0; row < table_.size(); ++row) {
-      if (!InSet(rows, row)) continue;
+      if (!IsOneOf(table_[row], rows)) continue;
       if (std::find(names.begin(), names.end(), table_[row].name) ==
           names.end()) {
         names.push_back(table_[row].name);
@@ -260,10 +256,10 @@ class Reading {
     for (std::size_t row = 0; row < table_.size(); ++row) {
       if (!given_[row].in_force) continue;
       for (const OptionRule& rule : table_[row].needs) {
-        if (rule.rows == 0 || LastInForce(rule.rows) != nullptr) continue;
-        if (rule.when != 0 && LastInForce(rule.when) == nullptr) continue;
+        if (rule.rows.empty() || LastInForce(rule.rows) != nullptr) continue;
+        if (!rule.when.empty() && LastInForce(rule.when) == nullptr) continue;
         std::string need = NamesOf(rule.rows);
-        if (rule.when != 0) need += " with " + NamesOf(rule.when);
+        if (!rule.when.empty()) need += " with " + NamesOf(rule.when);
         return UsageErrorLine(given_[row].name + " needs " + need + ": " +
                               std::string(rule.reason));
       }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -21,22 +21,14 @@ enum class OptionValue : std::uint8_t {
   kRequired,  // --dither=METHOD or --dither METHOD
 };
 
-// Rows of a table, by their index in it.
-using OptionSet = std::uint32_t;
-
-constexpr OptionSet RowsOf(std::initializer_list<int> rows) {
-  OptionSet set = 0;
-  for (const int row : rows) set |= OptionSet{1} << row;
-  return set;
-}
-
 // A rule of one row against other rows of the table: what it cannot go
 // with or what it needs, and why (the usage error's last words). A need
-// can hold only `when` one of those rows is in force.
+// can hold only `when` one of those rows is in force. Rows are named as
+// the option is written, with spaces between: "--tap --colour=exact".
 struct OptionRule {
-  OptionSet rows = 0;
+  std::string_view rows;
   std::string_view reason;
-  OptionSet when = 0;
+  std::string_view when = {};
 };
 
 // A word an option takes, and the number its effect reads (an enum's value).
@@ -97,5 +89,24 @@ struct OptionRow {
   // for spectrum::kScreenFileSizes.
   std::string_view help = {};
 };
+
+// Whether `row` is one of `rows`, as a rule names them: by its name, or as
+// NAME=WORD for a kWord row.
+constexpr bool IsOneOf(const OptionRow& row, std::string_view rows) {
+  while (!rows.empty()) {
+    const std::size_t space = rows.find(' ');
+    const std::string_view name = rows.substr(0, space);
+    rows.remove_prefix(space == std::string_view::npos ? rows.size()
+                                                       : space + 1);
+    if (row.value != OptionValue::kWord) {
+      if (name == row.name) return true;
+    } else if (name.size() == row.name.size() + 1 + row.value_name.size() &&
+               name.starts_with(row.name) && name[row.name.size()] == '=' &&
+               name.ends_with(row.value_name)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace morvane::app

@@ -13,29 +13,6 @@ namespace {
 
 using Action = ProgramArguments::Action;
 
-// The rows by their place in the table, for the rules between them.
-enum Row : int {
-  kAttributes,
-  kTap,
-  kTapName,
-  kZx0,
-  kZx0Classic,
-  kInclude,
-  kScreens,
-  kToPng,
-  kQuiet,
-  kEndOfOptions,
-  kHelp,
-  kVersion,
-  kColour,
-  kExactColour,
-  kMono,
-  kDither,
-  kFit,
-  kBright,
-  kRowCount,
-};
-
 // Settings that more than one row gives: the last given is in force.
 enum Setting : int { kPictureMode, kZx0Version };
 
@@ -92,11 +69,10 @@ constexpr std::array kBrightWords = {
 };
 
 // What --to-png cannot go with: everything that makes a screen.
-constexpr OptionSet kScreenOptions =
-    RowsOf({kAttributes, kTap, kTapName, kInclude, kScreens, kColour,
-            kExactColour, kMono, kDither, kFit, kBright});
-constexpr OptionSet kPictureModes = RowsOf({kColour, kExactColour, kMono});
-constexpr OptionSet kColourModes = RowsOf({kColour, kExactColour});
+constexpr std::string_view kScreenOptions =
+    "--attributes --tap --tap-name --include --screens --colour "
+    "--colour=exact --mono --dither --fit --bright";
+constexpr std::string_view kPictureModes = "--colour --colour=exact --mono";
 
 constexpr std::string_view kOneKind =
     "a screen is either in colour or monochrome";
@@ -110,248 +86,238 @@ ConversionOptions& Conversion(OptionParse& parse) {
   return parse.arguments.conversion;
 }
 
-constexpr std::array<OptionRow, kRowCount> kOptions = {{
-    {.name = "--attributes",
-     .value = OptionValue::kOptional,
-     .value_name = "BYTE",
-     .value_rule = "BYTE must be 0 to 255, in decimal or as 0x hex",
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           const std::optional<std::uint8_t> byte =
-               value.given ? ParseByte(value.text) : spectrum::kPlainAttribute;
-           Conversion(parse).attributes = byte;
-           return byte.has_value();
-         },
-     .help = "append 768 attribute bytes, each BYTE (0 to "
-             "255, decimal or 0x hex; 0x38, black ink on "
-             "white paper, without it), making the "
-             "6912-byte .scr of emulators"},
-    {.name = "--tap",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).tap = true;
-           return true;
-         },
-     .help = "also write NAME.tap beside the .scr: a tape "
-             "that loads the screen (always the 6912-byte "
-             "form) with LOAD \"\""},
-    {.name = "--tap-name",
-     .value = OptionValue::kRequired,
-     .value_name = "TEXT",
-     .value_rule = "TEXT must be 1 to 10 printable ASCII characters",
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           if (!spectrum::IsValidTapeName(value.text)) return false;
-           Conversion(parse).tap = true;
-           Conversion(parse).tap_name = value.text;
-           return true;
-         },
-     .help = "the name in the tape's headers, 1 to 10 "
-             "printable ASCII characters (default: the "
-             "source's base name, cut to 10); implies --tap"},
-    {.name = "--zx0",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).zx0 = spectrum::Zx0Version::kV2;
-           return true;
-         },
-     .setting = kZx0Version,
-     .help = "also write NAME.scr.zx0: the .scr compressed "
-             "with ZX0 (version 2; classic: version 1)"},
-    {.name = "--zx0",
-     .value = OptionValue::kWord,
-     .value_name = "classic",
-     .value_rule = "version 1 of the format",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).zx0 = spectrum::Zx0Version::kClassic;
-           return true;
-         },
-     .setting = kZx0Version},
-    {.name = "--include",
-     .value = OptionValue::kRequired,
-     .value_name = "LANGUAGE",
-     .words = kIncludeWords,
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           Conversion(parse).include = static_cast<IncludeLanguage>(value.word);
-           return true;
-         },
-     .help = "also write the screen as source text for a "
-             "build: asm, NAME.scr.asm (DEFB lines); c, "
-             "NAME.scr.h (a C array); with --zx0, of the "
-             ".scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)"},
-    {.name = "--screens",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).screens = true;
-           return true;
-         },
-     .help = "also list .scr screen files ({screen file sizes}), shown in "
-             "their colours beside "
-             "the list, and turn each one chosen, as each "
-             "FILE named NAME.scr, into its picture "
-             "NAME.scr.png as --to-png does"},
-    {.name = "--to-png",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           parse.arguments.action = Action::kToPng;
-           return true;
-         },
-     // --zx0=classic tells how to read .zx0 FILEs; --zx0 would tell nothing.
-     .excludes = {{{kScreenOptions,
-                    "it takes screen FILEs and writes only their pictures"},
-                   {RowsOf({kZx0}),
-                    "a .zx0 FILE is read as version 2 without it "
-                    "(--zx0=classic reads version 1)"}}},
-     .needs_file = true,
-     .file_reason = "the screen files to turn into pictures",
-     .help = "read each FILE as a screen file ({screen file sizes}, "
-             "or a NAME.zx0 compressed with ZX0) and "
-             "write its picture to FILE.png; goes with "
-             "none of the options above or below but "
-             "--zx0=classic, which reads a .zx0 as version 1"},
-    {.name = "--quiet",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           parse.arguments.quiet = true;
-           return true;
-         },
-     .needs_file = true,
-     .help = "print only problems (needs FILE)"},
-    {.name = "--",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           parse.options_ended = true;
-           return true;
-         },
-     .help = "end of options: every later argument is a FILE"},
-    {.name = "--help",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           parse.arguments.action = Action::kHelp;
-           parse.finished = true;
-           return true;
-         },
-     .help = "print this text and exit"},
-    {.name = "--version",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           parse.arguments.action = Action::kVersion;
-           parse.finished = true;
-           return true;
-         },
-     .help = "print the version and exit"},
-    {.name = "--colour",
-     .alias = "--color",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).mode = PictureMode::kColour;
-           return true;
-         },
-     .setting = kPictureMode,
-     .excludes_at_once = {RowsOf({kMono}), kOneKind},
-     .excludes = {{{RowsOf({kAttributes}), kOwnAttributes}}},
-     .section = HelpSection::kAnyPicture,
-     .help = "a colour screen of 6912 bytes, an ink, a "
-             "paper and BRIGHT for each 8x8 cell, the "
-             "picture fitted into 256x192"},
-    {.name = "--colour",
-     .alias = "--color",
-     .value = OptionValue::kWord,
-     .value_name = "exact",
-     .value_rule = "{}=exact: only a picture a Spectrum shows as it is",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).mode = PictureMode::kExactColour;
-           return true;
-         },
-     .setting = kPictureMode,
-     .excludes_at_once = {RowsOf({kMono}), kOneKind},
-     .excludes = {{{RowsOf({kAttributes}), kOwnAttributes},
-                   {RowsOf({kDither}), kAsItIs},
-                   {RowsOf({kFit}), kAsItIs}}},
-     .section = HelpSection::kAnyPicture,
-     .help = "only a 256x192 picture a Spectrum shows as "
-             "it is, converted losslessly; any other is "
-             "refused, naming each cell that breaks the "
-             "rules"},
-    {.name = "--mono",
-     .effect =
-         [](OptionParse& parse, const GivenValue&) {
-           Conversion(parse).mode = PictureMode::kMono;
-           return true;
-         },
-     .setting = kPictureMode,
-     .excludes_at_once = {kColourModes, kOneKind},
-     .section = HelpSection::kAnyPicture,
-     .help = "a monochrome screen (6912 bytes with "
-             "--attributes, whose ink and paper it uses)"},
-    {.name = "--dither",
-     .value = OptionValue::kRequired,
-     .value_name = "METHOD",
-     .words = kDitherWords,
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           Conversion(parse).dither = static_cast<spectrum::Dither>(value.word);
-           return true;
-         },
-     .needs = {{kNeedsPictureMode}},
-     .section = HelpSection::kAnyPicture,
-     .help = "none, floyd-steinberg (the default), atkinson "
-             "or ordered"},
-    {.name = "--fit",
-     .value = OptionValue::kRequired,
-     .value_name = "HOW",
-     .words = kFitWords,
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           Conversion(parse).fit = static_cast<picture::FitMode>(value.word);
-           return true;
-         },
-     .needs = {{kNeedsPictureMode}},
-     .section = HelpSection::kAnyPicture,
-     .help = "pad (the default: the whole picture, on "
-             "black), crop (the screen filled, the centre "
-             "kept) or stretch"},
-    {.name = "--bright",
-     .value = OptionValue::kRequired,
-     .value_name = "WHEN",
-     .words = kBrightWords,
-     .effect =
-         [](OptionParse& parse, const GivenValue& value) {
-           Conversion(parse).bright =
-               static_cast<spectrum::BrightMode>(value.word);
-           return true;
-         },
-     // A monochrome screen's BRIGHT is its attribute byte's: one written
-     // into the .scr or the .tap's screen.
-     .needs = {{kNeedsPictureMode,
-                {RowsOf({kAttributes, kTap, kTapName}),
-                 "a monochrome screen has BRIGHT only in an attribute byte",
-                 RowsOf({kMono})}}},
-     .section = HelpSection::kAnyPicture,
-     .help = "auto (the default: each cell chooses), off "
+constexpr std::array kOptions =
+    std::to_array<OptionRow>({
+        {.name = "--attributes",
+         .value = OptionValue::kOptional,
+         .value_name = "BYTE",
+         .value_rule = "BYTE must be 0 to 255, in decimal or as 0x hex",
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               const std::optional<std::uint8_t> byte =
+                   value.given ? ParseByte(value.text)
+                               : spectrum::kPlainAttribute;
+               Conversion(parse).attributes = byte;
+               return byte.has_value();
+             },
+         .help = "append 768 attribute bytes, each BYTE (0 to "
+                 "255, decimal or 0x hex; 0x38, black ink on "
+                 "white paper, without it), making the "
+                 "6912-byte .scr of emulators"},
+        {.name = "--tap",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).tap = true;
+               return true;
+             },
+         .help = "also write NAME.tap beside the .scr: a tape "
+                 "that loads the screen (always the 6912-byte "
+                 "form) with LOAD \"\""},
+        {.name = "--tap-name",
+         .value = OptionValue::kRequired,
+         .value_name = "TEXT",
+         .value_rule = "TEXT must be 1 to 10 printable ASCII characters",
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               if (!spectrum::IsValidTapeName(value.text)) return false;
+               Conversion(parse).tap = true;
+               Conversion(parse).tap_name = value.text;
+               return true;
+             },
+         .help = "the name in the tape's headers, 1 to 10 "
+                 "printable ASCII characters (default: the "
+                 "source's base name, cut to 10); implies --tap"},
+        {.name = "--zx0",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).zx0 = spectrum::Zx0Version::kV2;
+               return true;
+             },
+         .setting = kZx0Version,
+         .help = "also write NAME.scr.zx0: the .scr compressed "
+                 "with ZX0 (version 2; classic: version 1)"},
+        {.name = "--zx0",
+         .value = OptionValue::kWord,
+         .value_name = "classic",
+         .value_rule = "version 1 of the format",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).zx0 = spectrum::Zx0Version::kClassic;
+               return true;
+             },
+         .setting = kZx0Version},
+        {.name = "--include",
+         .value = OptionValue::kRequired,
+         .value_name = "LANGUAGE",
+         .words = kIncludeWords,
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               Conversion(parse).include =
+                   static_cast<IncludeLanguage>(value.word);
+               return true;
+             },
+         .help = "also write the screen as source text for a "
+                 "build: asm, NAME.scr.asm (DEFB lines); c, "
+                 "NAME.scr.h (a C array); with --zx0, of the "
+                 ".scr.zx0 (NAME.scr.zx0.asm, NAME.scr.zx0.h)"},
+        {.name = "--screens",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).screens = true;
+               return true;
+             },
+         .help = "also list .scr screen files ({screen file sizes}), shown in "
+                 "their colours beside "
+                 "the list, and turn each one chosen, as each "
+                 "FILE named NAME.scr, into its picture "
+                 "NAME.scr.png as --to-png does"},
+        {.name = "--to-png",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.action = Action::kToPng;
+               return true;
+             },
+         // --zx0=classic tells how to read .zx0 FILEs; --zx0 would tell
+         // nothing.
+         .excludes = {{{kScreenOptions,
+                        "it takes screen FILEs and writes only their pictures"},
+                       {"--zx0",
+                        "a .zx0 FILE is read as version 2 without it "
+                        "(--zx0=classic reads version 1)"}}},
+         .needs_file = true,
+         .file_reason = "the screen files to turn into pictures",
+         .help = "read each FILE as a screen file ({screen file sizes}, "
+                 "or a NAME.zx0 compressed with ZX0) and "
+                 "write its picture to FILE.png; goes with "
+                 "none of the options above or below but "
+                 "--zx0=classic, which reads a .zx0 as version 1"},
+        {.name = "--quiet",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.quiet = true;
+               return true;
+             },
+         .needs_file = true,
+         .help = "print only problems (needs FILE)"},
+        {.name = "--",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.options_ended = true;
+               return true;
+             },
+         .help = "end of options: every later argument is a FILE"},
+        {.name = "--help",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.action = Action::kHelp;
+               parse.finished = true;
+               return true;
+             },
+         .help = "print this text and exit"},
+        {.name = "--version",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.action = Action::kVersion;
+               parse.finished = true;
+               return true;
+             },
+         .help = "print the version and exit"},
+        {.name = "--colour",
+         .alias = "--color",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).mode = PictureMode::kColour;
+               return true;
+             },
+         .setting = kPictureMode,
+         .excludes_at_once = {"--mono", kOneKind},
+         .excludes = {{{"--attributes", kOwnAttributes}}},
+         .section = HelpSection::kAnyPicture,
+         .help = "a colour screen of 6912 bytes, an ink, a "
+                 "paper and BRIGHT for each 8x8 cell, the "
+                 "picture fitted into 256x192"},
+        {.name = "--colour",
+         .alias = "--color",
+         .value = OptionValue::kWord,
+         .value_name = "exact",
+         .value_rule = "{}=exact: only a picture a Spectrum shows as it is",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).mode = PictureMode::kExactColour;
+               return true;
+             },
+         .setting = kPictureMode,
+         .excludes_at_once = {"--mono", kOneKind},
+         .excludes = {{{"--attributes", kOwnAttributes},
+                       {"--dither", kAsItIs},
+                       {"--fit", kAsItIs}}},
+         .section = HelpSection::kAnyPicture,
+         .help = "only a 256x192 picture a Spectrum shows as "
+                 "it is, converted losslessly; any other is "
+                 "refused, naming each cell that breaks the "
+                 "rules"},
+        {.name = "--mono",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).mode = PictureMode::kMono;
+               return true;
+             },
+         .setting = kPictureMode,
+         .excludes_at_once = {"--colour --colour=exact", kOneKind},
+         .section = HelpSection::kAnyPicture,
+         .help = "a monochrome screen (6912 bytes with "
+                 "--attributes, whose ink and paper it uses)"},
+        {.name = "--dither",
+         .value = OptionValue::kRequired,
+         .value_name = "METHOD",
+         .words = kDitherWords,
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               Conversion(parse).dither =
+                   static_cast<spectrum::Dither>(value.word);
+               return true;
+             },
+         .needs = {{kNeedsPictureMode}},
+         .section = HelpSection::kAnyPicture,
+         .help = "none, floyd-steinberg (the default), atkinson "
+                 "or ordered"},
+        {.name = "--fit",
+         .value = OptionValue::kRequired,
+         .value_name = "HOW",
+         .words = kFitWords,
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               Conversion(parse).fit =
+                   static_cast<picture::FitMode>(value.word);
+               return true;
+             },
+         .needs = {{kNeedsPictureMode}},
+         .section = HelpSection::kAnyPicture,
+         .help = "pad (the default: the whole picture, on "
+                 "black), crop (the screen filled, the centre "
+                 "kept) or stretch"},
+        {.name = "--bright",
+         .value = OptionValue::kRequired,
+         .value_name = "WHEN",
+         .words = kBrightWords,
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               Conversion(parse).bright =
+                   static_cast<spectrum::BrightMode>(value.word);
+               return true;
+             },
+         // A monochrome screen's BRIGHT is its attribute byte's: one written
+         // into the .scr or the .tap's screen.
+         .needs = {{kNeedsPictureMode,
+                    {"--attributes --tap --tap-name",
+                     "a monochrome screen has BRIGHT only in an attribute byte",
+                     "--mono"}}},
+         .section = HelpSection::kAnyPicture,
+         .help =
+             "auto (the default: each cell chooses), off "
              "or on; with --mono, which needs --attributes or --tap for it, "
              "off and on clear and set the attribute byte's BRIGHT"},
-}};
-
-static_assert(kRowCount <= 32, "OptionSet holds 32 rows");
-
-// The rules name rows by their place: each row is where its name says.
-constexpr bool RowsInPlace() {
-  constexpr std::array<std::string_view, kRowCount> kNames = {
-      "--attributes", "--tap",     "--tap-name", "--zx0",    "--zx0",
-      "--include",    "--screens", "--to-png",   "--quiet",  "--",
-      "--help",       "--version", "--colour",   "--colour", "--mono",
-      "--dither",     "--fit",     "--bright"};
-  for (int row = 0; row < kRowCount; ++row) {
-    if (kOptions[row].name != kNames[row]) return false;
-  }
-  return kOptions[kZx0Classic].value == OptionValue::kWord &&
-         kOptions[kExactColour].value == OptionValue::kWord;
-}
-static_assert(RowsInPlace(), "the Row enumeration follows the table");
+    });
 
 }  // namespace
 

@@ -1,5 +1,8 @@
+#include "app/option_table.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -640,6 +643,36 @@ TEST(OptionTableTest, UsageErrorsAreThoseOfOld) {
     }
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// A rule that names no row would never hold: each name in the rules of
+// Morvane's table is one of its options as written.
+TEST(OptionTableTest, EveryRuleNamesOptionsOfTheTable) {
+  const std::span<const OptionRow> table = MorvaneOptions();
+  const auto check = [&](std::string_view rows) {
+    for (std::size_t at = 0; at < rows.size();) {
+      std::size_t end = rows.find(' ', at);
+      if (end == std::string_view::npos) end = rows.size();
+      const std::string_view name = rows.substr(at, end - at);
+      EXPECT_TRUE(
+          std::any_of(table.begin(), table.end(),
+                      [&](const OptionRow& row) { return IsOneOf(row, name); }))
+          << name;
+      at = end + 1;
+    }
+  };
+  for (const OptionRow& row : table) {
+    SCOPED_TRACE(row.name);
+    check(row.excludes_at_once.rows);
+    for (const OptionRule& rule : row.excludes) check(rule.rows);
+    for (const OptionRule& rule : row.needs) {
+      check(rule.rows);
+      check(rule.when);
+    }
+  }
+  // And a name matches its row alone.
+  EXPECT_TRUE(IsOneOf(table[0], "--tap --attributes"));
+  EXPECT_FALSE(IsOneOf(table[0], "--attributes=7 --attr"));
 }
 
 // A table of the reader's other shapes, which Morvane's own options do not
