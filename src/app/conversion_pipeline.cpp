@@ -17,7 +17,8 @@ struct SourceBytes {
 // The source is looked at as the preview looks at it: examined first, and
 // only a regular file is opened, for reading only, and read only when its
 // length could be accepted, so that a FIFO, a device or a socket can neither
-// hang nor fail the run. A failure stays pending in `io`.
+// hang nor fail the run; a directory is never opened either. A failure
+// stays pending in `io`.
 SourceBytes ReadSource(const SourceFile& source, const SourceRule& rule,
                        text::IoStatus& io) {
   const SourceReading reading = rule.Reading(source);
@@ -25,10 +26,6 @@ SourceBytes ReadSource(const SourceFile& source, const SourceRule& rule,
       source.Path(), reading.most_bytes, reading.length_accepted);
   if (peek.error != 0) {
     io.FailFromErrno(peek.error, source.Path());
-    return {};
-  }
-  if (peek.form == platform::FileForm::kDirectory) {
-    io.Fail(text::kIoAccessDenied, source.Path());
     return {};
   }
   if (peek.form != platform::FileForm::kRegular) return {0, {}, peek.form};
@@ -113,18 +110,22 @@ ConversionOutcome ConvertSource(const SourceFile& source,
   std::vector<Output> outputs = rule.Outputs(source);
   const std::optional<platform::FileId> id =
       platform::ExamineFileId(source.Path());
+  // Every source gets its "File : " line, a refused one too.
+  report.Started();
   std::vector<std::optional<platform::FileId>> replaced;
   if (const std::optional<Rejection> refusal =
           RefusalOf(source, id, outputs, run, replaced)) {
     report.Rejected(*refusal);
     return ConversionOutcome::kRejected;
   }
-  report.Started();
 
   const SourceBytes read = ReadSource(source, rule, io);
   text::CheckIo(io);
   std::optional<Rejection> rejection;
-  if (read.form != platform::FileForm::kRegular) {
+  if (read.form == platform::FileForm::kDirectory) {
+    // Said as the system says it, in every mode: no rule reads one.
+    rejection = Refusal{std::string(kIsADirectory)};
+  } else if (read.form != platform::FileForm::kRegular) {
     rejection = rule.NotARegularFile(read.form);
   }
   if (!rejection) {

@@ -25,6 +25,8 @@ inline constexpr std::string_view kConvertingText = "Converting";
 inline constexpr std::string_view kCompletedText = "Succesfully completed.";
 inline constexpr std::string_view kRejectedText =
     "The source file is not 256x192 monochrome.";
+// Why a directory given as a source gets no outputs.
+inline constexpr std::string_view kIsADirectory = "is a directory";
 
 // One file a conversion makes beside its source.
 struct Output {
@@ -111,7 +113,7 @@ class ConversionReport {
  public:
   virtual ~ConversionReport() = default;
   virtual void Started() = 0;
-  // The source gets no outputs. May come without Started.
+  // The source gets no outputs; always after Started.
   virtual void Rejected(const Rejection& rejection) = 0;
   virtual void Converting() = 0;
   // Before the new files are written.

@@ -33,10 +33,8 @@ class WindowReport final : public ConversionReport {
     console_.SetTextWindow(1, bottom - 4, kWindowColumns, bottom);
     console_.ClearWindow();
     WriteNameLine(kFileLabel, file_.Name(), file_.Ext());
-    started_ = true;
   }
   void Rejected(const Rejection& rejection) override {
-    if (!started_) Started();
     console_.SetForeground(text::kLightRed);
     if (const auto* failed = std::get_if<FailedSourceCheck>(&rejection)) {
       WriteLine(kRejectedText);
@@ -121,7 +119,6 @@ class WindowReport final : public ConversionReport {
   std::size_t screen_rows_;
   const SourceFile& file_;
   ListBatch* batch_;
-  bool started_ = false;
 };
 
 }  // namespace

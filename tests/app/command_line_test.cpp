@@ -150,7 +150,7 @@ TEST_F(CommandLineTest, UnreadableFilesGetOneErrorLineEach) {
   EXPECT_EQ(result.err, "morvane: " + missing + ": File not found\n" +
                             "morvane: " + in_missing_dir +
                             ": File not found\n" + "morvane: " + directory +
-                            ": Access denied\n");
+                            ": is a directory\n");
   EXPECT_EQ(result.out, Lines({"File : " + missing, "File : " + in_missing_dir,
                                "File : " + directory}) +
                             ConvertedLines(good, dir_.Join("good.scr")));
@@ -194,7 +194,7 @@ TEST_F(CommandLineTest, AFileWhoseOutputIsItselfIsRefused) {
        {scr, dir_.Join("y.bmp"), dir_.Join("z.bmp")}) {
     const Result result = RunInProcess({path});
     EXPECT_EQ(result.status, 1) << path;
-    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.out, "File : " + path + "\n") << path;
     EXPECT_EQ(result.err, "morvane: " + path +
                               ": refused: its screen file would be the file "
                               "itself\n")
@@ -588,7 +588,8 @@ TEST_F(CommandLineTest, ASecondSourceOfTheSameOutputsIsRefused) {
   EXPECT_EQ(
       result.out,
       Lines({"File : " + upper, "Converting", "Saving : " + dir_.Join("a.scr"),
-             "Saving : " + dir_.Join("a.tap"), "Succesfully completed."}));
+             "Saving : " + dir_.Join("a.tap"), "Succesfully completed.",
+             "File : " + lower}));
   EXPECT_EQ(result.err,
             "morvane: " + lower +
                 ": refused: its screen file was already written from " + upper +

@@ -541,7 +541,7 @@ TEST_F(PictureConversionTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   EXPECT_EQ(run.err,
             "morvane: " + fifo + ": a named pipe (FIFO), not a regular file\n" +
                 "morvane: " + device + ": a device, not a regular file\n" +
-                "morvane: " + directory + ": Access denied\n");
+                "morvane: " + directory + ": is a directory\n");
   EXPECT_EQ(ReadFile(dir_.Join("good.scr")).size(), spectrum::kFullScreenSize);
 }
 

@@ -189,7 +189,7 @@ TEST_F(RunToPngTest, EachBadFileGetsItsLineAndTheOthersAreConverted) {
        std::string(kNotAScreenFile)},
       // A FIFO is refused without waiting for a writer.
       {fifo, std::string(kNotAScreenFile)},
-      {dir_.MakeDir("dir.scr"), "Access denied"},
+      {dir_.MakeDir("dir.scr"), "is a directory"},
       {dir_.Join("missing.scr"), "File not found"},
   };
   std::vector<std::string> files = {good};
@@ -241,7 +241,7 @@ TEST_F(RunToPngTest, AScreenThatIsItsOwnPictureIsRefused) {
   ASSERT_EQ(symlink("self.png", self.c_str()), 0);
   const Result result = ToPng({self});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.out, "File : " + self + "\n");
   EXPECT_EQ(result.err, "morvane: " + self +
                             ": refused: its picture would be the file "
                             "itself\n");
