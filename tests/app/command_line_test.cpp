@@ -585,11 +585,10 @@ TEST_F(CommandLineTest, ASecondSourceOfTheSameOutputsIsRefused) {
   const std::string lower = dir_.Write("a.bmp", std::string(6206, '\0'));
   const Result result = RunInProcess({"--tap", upper, lower});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.out,
-      Lines({"File : " + upper, "Converting", "Saving : " + dir_.Join("a.scr"),
-             "Saving : " + dir_.Join("a.tap"), "Succesfully completed.",
-             "File : " + lower}));
+  EXPECT_EQ(result.out, Lines({"File : " + upper, "Converting",
+                               "Saving : " + dir_.Join("a.scr"),
+                               "Saving : " + dir_.Join("a.tap"),
+                               "Succesfully completed.", "File : " + lower}));
   EXPECT_EQ(result.err,
             "morvane: " + lower +
                 ": refused: its screen file was already written from " + upper +
