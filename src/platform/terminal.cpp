@@ -140,6 +140,10 @@ bool Terminal::SideColours() {
   return state_->session.Found().colour_form != ColourForm::kNone;
 }
 
+void Terminal::SetPicturePalette(const text::PicturePalette& palette) {
+  state_->frame->SetPicturePalette(palette);
+}
+
 void Terminal::PresentSide(const text::TextScreen& side) {
   // A resize or a suspend that arrives meanwhile is left to WaitForKey,
   // which handles it and then calls the idle hook again to draw afresh.

@@ -50,6 +50,7 @@ class Terminal : public text::KeySource,
   int SideRows() override;
   text::PreviewGlyphs SideGlyphs() override;
   bool SideColours() override;
+  void SetPicturePalette(const text::PicturePalette& palette) override;
   void PresentSide(const text::TextScreen& side) override;
   // Called each time WaitForKey is about to block with no key waiting,
   // after the screen was presented, and again after a resize: work that can

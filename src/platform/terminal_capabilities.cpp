@@ -113,18 +113,28 @@ short PcPalette::PairWithBackground(short background) {
   return PairFor(background == 7 ? 0 : 7, background);
 }
 
+void PcPalette::SetPicturePalette(const text::PicturePalette& palette) {
+  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
+    in_256_[colour] = static_cast<short>(text::NearestIn256(palette[colour]));
+  }
+}
+
 PcPalette::PictureLook PcPalette::LookOfPicture(text::PictureColours colours,
                                                 ColourForm form) {
   const int foreground = text::PictureForeground(colours);
   const int background = text::PictureBackground(colours);
-  int (*colour_in)(int) = text::PictureColourIn8;
+  short ink = 0;
+  short paper = 0;
   if (form == ColourForm::k256) {
-    colour_in = text::PictureColourIn256;
-  } else if (form == ColourForm::kSixteen) {
-    colour_in = text::PictureColourIn16;
+    ink = in_256_[static_cast<std::size_t>(foreground)];
+    paper = in_256_[static_cast<std::size_t>(background)];
+  } else {
+    int (*colour_in)(int) = form == ColourForm::kSixteen
+                                ? text::PictureColourIn16
+                                : text::PictureColourIn8;
+    ink = static_cast<short>(colour_in(foreground));
+    paper = static_cast<short>(colour_in(background));
   }
-  const auto ink = static_cast<short>(colour_in(foreground));
-  const auto paper = static_cast<short>(colour_in(background));
   PictureLook picture;
   if (ink == paper) {
     picture.blank = true;

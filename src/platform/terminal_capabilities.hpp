@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -76,6 +77,9 @@ class PcPalette {
     bool blank = false;
   };
   PictureLook LookOfPicture(text::PictureColours colours, ColourForm form);
+  // The components of the picture colours, whose nearest of the 256 the
+  // 256-colour form shows.
+  void SetPicturePalette(const text::PicturePalette& palette);
 
  private:
   short PairFor(short foreground, short background);
@@ -87,6 +91,8 @@ class PcPalette {
   short pairs_[16 * 8] = {};
   std::map<std::pair<short, short>, short> other_pairs_;
   short next_pair_ = 1;
+  // Each picture colour's nearest of the 256.
+  std::array<short, text::kPictureColourCount> in_256_ = {};
 };
 
 }  // namespace morvane::platform

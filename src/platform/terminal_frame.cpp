@@ -46,7 +46,7 @@ FrameOutput::FrameOutput(TerminalScreen& screen,
                          const Capabilities& capabilities, int layout_rows)
     : screen_(screen),
       palette_(screen, capabilities.pc_colours),
-      picture_form_(capabilities.colour_form),
+      colour_form_(capabilities.colour_form),
       utf8_(capabilities.utf8),
       layout_rows_(layout_rows),
       frame_(static_cast<std::size_t>(kLayoutColumns) * layout_rows,
@@ -256,10 +256,11 @@ void FrameOutput::DrawSideCell(int column, int row, bool placeholder_shown) {
                           kDirectColourPlaceholderLook);
   }
   const GlyphCharacters glyph(cell.glyph);
-  screen_.PutDirectColour(
-      row - 1, x - 1, glyph.characters,
-      text::PictureColourRgb(text::PictureForeground(cell.picture)),
-      text::PictureColourRgb(text::PictureBackground(cell.picture)));
+  screen_.PutDirectColour(row - 1, x - 1, glyph.characters,
+                          picture_palette_[static_cast<std::size_t>(
+                              text::PictureForeground(cell.picture))],
+                          picture_palette_[static_cast<std::size_t>(
+                              text::PictureBackground(cell.picture))]);
 }
 
 // After the screen was cleared: the side area is shown again when the
@@ -364,6 +365,12 @@ void FrameOutput::Present(const text::TextScreen& screen) {
   cursor_row_ = screen.WindowTop() + screen.CursorRow() - 1;
   have_frame_ = true;
   Draw();
+}
+
+void FrameOutput::SetPicturePalette(const text::PicturePalette& palette) {
+  picture_palette_ = palette;
+  picture_form_ = colour_form_;
+  palette_.SetPicturePalette(palette);
 }
 
 void FrameOutput::PresentSide(const text::TextScreen& side) {

@@ -6,6 +6,7 @@
 
 #include "platform/curses_screen.hpp"
 #include "platform/terminal_capabilities.hpp"
+#include "text/picture_colours.hpp"
 #include "text/text_screen.hpp"
 
 namespace morvane::platform {
@@ -27,6 +28,9 @@ class FrameOutput {
   // Shows the side area's screen, when it has the area's size now and the
   // frame is shown.
   void PresentSide(const text::TextScreen& side);
+  // The components of the side area's picture colours; until they are
+  // given, its cells are shown in their attributes alone.
+  void SetPicturePalette(const text::PicturePalette& palette);
   // Draws everything again, at the terminal's size now: after a resize or a
   // suspend, when the terminal's screen is lost.
   void RedrawAll();
@@ -63,8 +67,11 @@ class FrameOutput {
 
   TerminalScreen& screen_;
   PcPalette palette_;
-  // The form the side area's picture colours are shown in.
-  ColourForm picture_form_;
+  // The richest colours the terminal takes, and the form the side area's
+  // picture colours are shown in: none until their palette is given.
+  ColourForm colour_form_;
+  ColourForm picture_form_ = ColourForm::kNone;
+  text::PicturePalette picture_palette_{};
   bool utf8_;
   int layout_rows_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "preview/screen_preview.hpp"
 #include "spectrum/screen_geometry.hpp"
 #include "text/display_text.hpp"
 
@@ -14,7 +15,9 @@ constexpr std::size_t kCachedFiles = 8;
 
 FilePreview::FilePreview(text::SideDisplay& side, EntryPreviews& entries,
                          Clock clock)
-    : side_(side), entries_(entries), clock_(std::move(clock)) {}
+    : side_(side), entries_(entries), clock_(std::move(clock)) {
+  side_.SetPicturePalette(SpectrumPicturePalette());
+}
 
 void FilePreview::ListShown(const selector::SelectorState& state) {
   state_ = &state;

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "spectrum/attribute.hpp"
 #include "spectrum/colour_words.hpp"
 #include "spectrum/screen_picture.hpp"
 
 namespace morvane::preview {
+
+text::PicturePalette SpectrumPicturePalette() {
+  text::PicturePalette colours;
+  const auto palette = spectrum::SpectrumPalette();
+  static_assert(palette.size() == colours.size());
+  for (std::size_t colour = 0; colour < palette.size(); ++colour) {
+    colours[colour] = {palette[colour].r, palette[colour].g, palette[colour].b};
+  }
+  return colours;
+}
 
 DotGrid PictureOfScreen(
     std::span<const std::uint8_t, spectrum::kDisplayFileSize> display_file) {

@@ -6,10 +6,16 @@
 #include "preview/dot_grid.hpp"
 #include "preview/preview_pane.hpp"
 #include "spectrum/screen_geometry.hpp"
+#include "text/picture_colours.hpp"
 
 // A Spectrum screen as the preview shows it: its display file as dots, its
-// attributes as the squares' colours with their key.
+// attributes as the squares' colours with their key, in the Spectrum's
+// palette.
 namespace morvane::preview {
+
+// The Spectrum's sixteen colours as the side area is told them: its
+// pictures' colour numbers are an attribute's.
+text::PicturePalette SpectrumPicturePalette();
 
 // The display file's picture, row by row, top line first.
 DotGrid PictureOfScreen(

@@ -29,27 +29,17 @@ constexpr int DistanceSquared(Rgb24 a, Rgb24 b) {
   return r * r + g * g + blue * blue;
 }
 
-// Worked out once, when the program is built.
-constexpr std::array<std::uint8_t, kPictureColourCount> kNearestIn256 = [] {
-  std::array<std::uint8_t, kPictureColourCount> nearest{};
-  for (int colour = 0; colour < kPictureColourCount; ++colour) {
-    const Rgb24 wanted = PictureColourRgb(colour);
-    int best = kCubeStart;
-    for (int index = kCubeStart; index < kGreyStart + kGreyCount; ++index) {
-      if (DistanceSquared(PaletteColour(index), wanted) <
-          DistanceSquared(PaletteColour(best), wanted)) {
-        best = index;
-      }
-    }
-    nearest[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(best);
-  }
-  return nearest;
-}();
-
 }  // namespace
 
-int PictureColourIn256(int colour) {
-  return kNearestIn256[static_cast<std::size_t>(colour & 15)];
+int NearestIn256(Rgb24 colour) {
+  int best = kCubeStart;
+  for (int index = kCubeStart; index < kGreyStart + kGreyCount; ++index) {
+    if (DistanceSquared(PaletteColour(index), colour) <
+        DistanceSquared(PaletteColour(best), colour)) {
+      best = index;
+    }
+  }
+  return best;
 }
 
 int PictureColourIn16(int colour) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "text/text_screen.hpp"
 
-// The colours a cell of a picture can show beside the PC's: the Spectrum's
-// sixteen, and how a terminal is told them in each of its colour forms.
+// The colours a cell of a picture can show beside the PC's: sixteen, by
+// number, in the components their owner gives, and how a terminal is told
+// them in each of its colour forms.
 namespace morvane::text {
 
 // The picture colour numbers: bit 0 blue, bit 1 red, bit 2 green, and 8 for
@@ -35,19 +37,14 @@ struct Rgb24 {
   friend constexpr bool operator==(const Rgb24&, const Rgb24&) = default;
 };
 
-// The components of a picture colour: 0x00 or 0xC0, and 0x00 or 0xFF when
-// bright, the levels the Spectrum's pictures are written in.
-constexpr Rgb24 PictureColourRgb(int colour) {
-  const std::uint8_t level = (colour & 8) != 0 ? 0xFF : 0xC0;
-  return Rgb24{static_cast<std::uint8_t>((colour & 2) != 0 ? level : 0),
-               static_cast<std::uint8_t>((colour & 4) != 0 ? level : 0),
-               static_cast<std::uint8_t>((colour & 1) != 0 ? level : 0)};
-}
+// The components of the sixteen picture colours, by number, as the owner
+// of the pictures shown gives them to the terminal.
+using PicturePalette = std::array<Rgb24, kPictureColourCount>;
 
 // The nearest colour of the 256-colour palette's fixed part (the 6 x 6 x 6
 // cube from 16 and the grey ramp from 232, whose components every terminal
 // shares; 0 to 15 are each terminal's own).
-int PictureColourIn256(int colour);
+int NearestIn256(Rgb24 colour);
 
 // The ANSI colour (0 to 15, red in bit 0 and blue in bit 2) of a picture
 // colour: the bright half for a bright one, black for bright black.

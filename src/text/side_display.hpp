@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/picture_colours.hpp"
 #include "text/text_screen.hpp"
 
 namespace morvane::text {
@@ -36,6 +37,10 @@ class SideDisplay {
   // Whether it shows cells' picture colours; without them they show their
   // attributes alone.
   virtual bool SideColours() { return false; }
+  // The components the cells' picture colours are shown in, given before
+  // the area is first shown; until then the cells show their attributes
+  // alone.
+  virtual void SetPicturePalette(const PicturePalette& /*palette*/) {}
   // Shows `side`, sending only the cells that changed. A screen whose size
   // is not the area's now (the terminal was resized) is not shown.
   virtual void PresentSide(const TextScreen& side) = 0;

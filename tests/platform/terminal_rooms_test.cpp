@@ -259,10 +259,26 @@ TEST(FrameOutput, AWideCharacterBrokenApartIsClearedFirst) {
   EXPECT_EQ(terminal.cells.at({0, 0}).first, L" ");
 }
 
-// A side area at 160 x 50 beside an empty layout, in `form`.
+// Sixteen colours by number, as the Spectrum's: each component off, or
+// 0xC0, or 0xFF in the bright half.
+text::PicturePalette SixteenColours() {
+  text::PicturePalette palette;
+  for (int colour = 0; colour < 16; ++colour) {
+    const std::uint8_t level = colour >= 8 ? 0xFF : 0xC0;
+    palette[static_cast<std::size_t>(colour)] = {
+        static_cast<std::uint8_t>((colour & 2) != 0 ? level : 0),
+        static_cast<std::uint8_t>((colour & 4) != 0 ? level : 0),
+        static_cast<std::uint8_t>((colour & 1) != 0 ? level : 0)};
+  }
+  return palette;
+}
+
+// A side area at 160 x 50 beside an empty layout, in `form`, given the
+// sixteen colours unless `palette` is false.
 struct SideTerminal {
-  explicit SideTerminal(ColourForm form)
+  explicit SideTerminal(ColourForm form, bool palette = true)
       : frame(terminal, Capabilities16(form), 50) {
+    if (palette) frame.SetPicturePalette(SixteenColours());
     frame.Present(text::TextScreen(80, 50));
   }
   static Capabilities Capabilities16(ColourForm form) {
@@ -324,6 +340,23 @@ TEST(FrameOutput, PictureColoursInEachIndexedForm) {
     EXPECT_FALSE(look->bold || look->reverse || look->invisible);
   }
   EXPECT_TRUE(none.terminal.direct.empty());
+}
+
+// Picture colours whose components were never given are not guessed: the
+// cells show their attributes, black on light grey, in every form.
+TEST(FrameOutput, PictureColoursWithoutTheirPaletteShowTheAttributes) {
+  for (const ColourForm form :
+       {ColourForm::k256, ColourForm::kSixteen, ColourForm::kDirect}) {
+    SideTerminal side(form, false);
+    side.frame.PresentSide(PictureSide());
+    const MemoryScreen& terminal = side.terminal;
+    for (const int column : {81, 82, 83}) {
+      ASSERT_NE(terminal.LookAt(0, column), nullptr);
+      EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, column)->pair),
+                (std::pair<short, short>{0, 7}));
+    }
+    EXPECT_TRUE(terminal.direct.empty());
+  }
 }
 
 // In 24-bit colours the picture's cells go beside ncurses, which holds the

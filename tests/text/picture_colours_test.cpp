@@ -6,8 +6,8 @@ namespace morvane::text {
 namespace {
 
 // The Spectrum's colours by number, as each colour form shows them: the
-// components --to-png writes, the nearest of the 256-colour palette's fixed
-// part, and the ANSI colours with red and blue changed places, the bright
+// nearest of the 256-colour palette's fixed part to the components --to-png
+// writes, and the ANSI colours with red and blue changed places, the bright
 // half for BRIGHT (but black) or none with eight colours.
 TEST(PictureColoursTest, EachColourInEachForm) {
   struct Case {
@@ -37,8 +37,7 @@ TEST(PictureColoursTest, EachColourInEachForm) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.colour);
-    EXPECT_EQ(PictureColourRgb(c.colour), c.rgb);
-    EXPECT_EQ(PictureColourIn256(c.colour), c.in256);
+    EXPECT_EQ(NearestIn256(c.rgb), c.in256);
     EXPECT_EQ(PictureColourIn16(c.colour), c.in16);
     EXPECT_EQ(PictureColourIn8(c.colour), c.in8);
   }
