@@ -87,7 +87,7 @@ int RunInteractive(const ConversionOptions& options) {
     // a terminfo entry.
     platform::WriteStandardError(std::string("morvane: ") + error.what() +
                                  "\n");
-    return 2;
+    return kExitNoTerminal;
   }
   // Every way out closes the terminal first, so that what is left for the
   // user lands on the normal screen, cleared on a terminal that has no

@@ -155,7 +155,8 @@ TEST(FarewellTest, LinesAndAddress) {
   EXPECT_EQ(text::CellWidth(lines[0]), 67);
   EXPECT_EQ(text::CellWidth(lines[1]), 67);
   EXPECT_EQ(lines[2], "Nav\u0161tivte str\u00E1nku www.example.org/morvane.");
-  EXPECT_NE(kAuthorAddress.find("example.org"), std::string_view::npos);
+  // The third line names the author's page as kAuthorAddress has it.
+  EXPECT_NE(lines[2].find(kAuthorAddress), std::string::npos);
 }
 
 // Esc and Yes at once: the selector was shown in the layout for the screen
