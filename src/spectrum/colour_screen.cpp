@@ -432,7 +432,8 @@ class DitheredScreen {
           rows[k] = across[static_cast<std::size_t>(from % kRing)].data();
         }
         for (int column = 0; column < kCellColumns; ++column) {
-          Float4 cone[3];
+          // The four judged pixels' cone responses, then one lane each.
+          Float4 lms[kJudgedPerAxis];
           for (int i = 0; i < kJudgedPerAxis; ++i) {
             const int at = column * kJudgedPerAxis + i;
             const Float4 sum = (tables_.kernel[0] * rows[0][at] +
@@ -442,9 +443,13 @@ class DitheredScreen {
                                (tables_.kernel[2] * rows[2][at] +
                                 tables_.kernel[4] * rows[4][at]) +
                                tables_.kernel[3] * rows[3][at];
-            const Float4 lms = ToLms(sum);
-            for (int c = 0; c < 3; ++c) cone[c][i] = lms[c];
+            lms[i] = ToLms(sum);
           }
+          static_assert(kJudgedPerAxis == 4);
+          const Float4 cone[3] = {
+              Float4{lms[0][0], lms[1][0], lms[2][0], lms[3][0]},
+              Float4{lms[0][1], lms[1][1], lms[2][1], lms[3][1]},
+              Float4{lms[0][2], lms[1][2], lms[2][2], lms[3][2]}};
           JudgedPlanes& lab = target_[CellOf(column, row)];
           ToOklab4(cone, lab.x[j], lab.y[j], lab.z[j]);
         }

@@ -567,52 +567,39 @@ TEST_F(ConvertChosenFileTest, ATapeBesideTheScreenIsShownAfterIt) {
 TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
   const std::string name_20(20, 'n');
   const std::string name_30(30, 'm');
+  const auto options_for = [](bool tap, std::optional<spectrum::Zx0Version> zx0,
+                              std::optional<IncludeLanguage> include) {
+    ConversionOptions options;
+    options.tap = tap;
+    options.zx0 = zx0;
+    options.include = include;
+    return options;
+  };
   const struct {
     std::string name;
     ConversionOptions options;
     // The line, with "#" where the .zx0's size goes.
     std::string saving;
   } kCases[] = {
-      {"LOGO",
-       {.attributes = std::nullopt,
-        .tap = false,
-        .tap_name = "",
-        .zx0 = spectrum::Zx0Version::kV2},
+      {"LOGO", options_for(false, spectrum::Zx0Version::kV2, std::nullopt),
        "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes)"},
-      {"LOGO",
-       {.attributes = std::nullopt,
-        .tap = false,
-        .tap_name = "",
-        .include = IncludeLanguage::kC},
+      {"LOGO", options_for(false, std::nullopt, IncludeLanguage::kC),
        "Saving : LOGO.scr, LOGO.scr.h"},
       {"LOGO",
-       {.attributes = std::nullopt,
-        .tap = true,
-        .tap_name = "",
-        .zx0 = spectrum::Zx0Version::kClassic,
-        .include = IncludeLanguage::kAssembler},
+       options_for(true, spectrum::Zx0Version::kClassic,
+                   IncludeLanguage::kAssembler),
        "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes), LOGO.scr.zx0.asm, "
        "LOGO.tap"},
       {name_20,
-       {.attributes = std::nullopt,
-        .tap = true,
-        .tap_name = "",
-        .zx0 = spectrum::Zx0Version::kV2,
-        .include = IncludeLanguage::kAssembler},
+       options_for(true, spectrum::Zx0Version::kV2,
+                   IncludeLanguage::kAssembler),
        "Saving : " + name_20 + ".scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
       {name_30,
-       {.attributes = std::nullopt,
-        .tap = true,
-        .tap_name = "",
-        .zx0 = spectrum::Zx0Version::kV2,
-        .include = IncludeLanguage::kAssembler},
+       options_for(true, spectrum::Zx0Version::kV2,
+                   IncludeLanguage::kAssembler),
        "Saving : .scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
       // Two files keep the tape's forms.
-      {name_30 + "xx",
-       {.attributes = std::nullopt,
-        .tap = false,
-        .tap_name = "",
-        .include = IncludeLanguage::kC},
+      {name_30 + "xx", options_for(false, std::nullopt, IncludeLanguage::kC),
        "Saving : " + name_30 + "xx.scr, .scr.h"},
   };
   for (const auto& c : kCases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -393,9 +394,11 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation, bool big_endian) {
   const std::size_t length = segment.size() - 2;
   segment[2] = static_cast<std::uint8_t>(length >> 8);
   segment[3] = static_cast<std::uint8_t>(length);
-  Bytes file(jpeg.begin(), jpeg.begin() + 2);
-  file.insert(file.end(), segment.begin(), segment.end());
-  file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+  // The segment goes in after the start-of-image marker.
+  Bytes file(jpeg.size() + segment.size());
+  auto out = std::copy(jpeg.begin(), jpeg.begin() + 2, file.begin());
+  out = std::copy(segment.begin(), segment.end(), out);
+  std::copy(jpeg.begin() + 2, jpeg.end(), out);
   return file;
 }
 

@@ -332,8 +332,10 @@ TEST(RecordedOutputTest, ScreenFilesDecodedAndCompressed) {
   const AttributedScreen screen =
       ColourScreen(Linearised(PhotoLike(256, 192, 7)), Dither::kFloydSteinberg,
                    BrightMode::kAuto);
-  std::vector<std::uint8_t> full(screen.display.begin(), screen.display.end());
-  full.insert(full.end(), screen.attributes.begin(), screen.attributes.end());
+  std::vector<std::uint8_t> full(kDisplayFileSize + kAttributeFileSize);
+  std::copy(
+      screen.attributes.begin(), screen.attributes.end(),
+      std::copy(screen.display.begin(), screen.display.end(), full.begin()));
   // Every fourth cell flashing, which the picture shows as its first phase.
   for (std::size_t cell = 0; cell < kAttributeFileSize; cell += 4) {
     full[kDisplayFileSize + cell] |= 0x80;

@@ -16,8 +16,8 @@ namespace {
 std::vector<std::uint8_t> Screen(const testing::Picture& picture,
                                  std::size_t size, std::uint8_t attribute) {
   const ScreenImage display = testing::ScreenOfPicture(picture);
-  std::vector<std::uint8_t> screen(display.begin(), display.end());
-  screen.resize(size, attribute);
+  std::vector<std::uint8_t> screen(size, attribute);
+  std::copy(display.begin(), display.end(), screen.begin());
   return screen;
 }
 
