@@ -16,13 +16,10 @@ using picture::LinearImage;
 using picture::Picture;
 using picture::Rgb;
 
-using picture::CubeRoot;
 using picture::kLinearToLms;
 using picture::kLmsToOklab;
-using picture::LinearToSrgb;
 using picture::Luminance;
 using picture::Oklab;
-using picture::SrgbToLinearTable;
 using picture::ToLinear;
 using picture::ToOklab;
 
@@ -40,12 +37,6 @@ using picture::Sqrt4;
 using picture::Store4;
 using picture::Sum3;
 
-using picture::Ceil;
 using picture::Exp;
-using picture::Floor;
-using picture::Log;
-using picture::LRound;
-using picture::Pow;
-using picture::Round;
 
 }  // namespace morvane::spectrum
