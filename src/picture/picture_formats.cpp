@@ -8,7 +8,7 @@
 namespace morvane::picture {
 namespace {
 
-using std::string_view_literals::operator""sv;
+using namespace std::string_view_literals;
 
 // A reader that decodes at one size whatever size is wanted.
 template <PictureRead (*Read)(std::span<const std::uint8_t>)>

@@ -103,7 +103,7 @@ class PictureFileTest : public ::testing::Test {
         colon == std::string::npos ? output : output.substr(colon + 1);
     const std::string prefix =
         colon == std::string::npos ? "" : output.substr(0, colon + 1);
-    const std::string path = dir_.Join(name);
+    std::string path = dir_.Join(name);
     const testing::ToolRun run =
         RunTool("convert " + input + " " + Quoted(prefix + path));
     EXPECT_EQ(run.status, 0) << run.output;
@@ -259,7 +259,7 @@ TEST_F(PictureFileTest, OnePixelAndOneRowPicturesOfEachFormat) {
       SCOPED_TRACE(size + ending);
       const std::string path =
           Make("-size " + size + " gradient:red-blue -depth 8",
-               "picture_" + size + ending);
+               std::string("picture_").append(size).append(ending));
       EXPECT_EQ(Difference(ReadPictureFile(Read(path), {}), ReferenceOf(path),
                            format.name == "JPEG" ? 2 : 0),
                 "");

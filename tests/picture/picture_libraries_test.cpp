@@ -42,6 +42,7 @@ ProbeRun RunProbe(const std::vector<std::string>& files,
     std::vector<std::string> args = {MORVANE_PICTURE_PROBE};
     args.insert(args.end(), files.begin(), files.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -118,7 +119,7 @@ TEST_F(PictureLibrariesTest, WithoutItsLibraryAFormatIsRefusedWithTheReason) {
   const char* const kStems[] = {"libpng", "libgif", "libjpeg"};
   for (int hidden = 0; hidden < 3; ++hidden) {
     SCOPED_TRACE(libraries[hidden]);
-    const std::string library = libraries[hidden];
+    const std::string& library = libraries[hidden];
     const ProbeRun run = RunProbe(files_, [&library] {
       return unshare(CLONE_NEWNS) == 0 &&
              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&

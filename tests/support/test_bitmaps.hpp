@@ -17,10 +17,12 @@ namespace morvane::testing {
 struct Picture {
   std::vector<bool> dark = std::vector<bool>(256 * 192, false);
   bool At(int x, int y) const {
-    return dark[static_cast<std::size_t>(y * 256 + x)];
+    return dark[static_cast<std::size_t>(y) * 256 +
+                static_cast<std::size_t>(x)];
   }
   void Set(int x, int y, bool value) {
-    dark[static_cast<std::size_t>(y * 256 + x)] = value;
+    dark[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] =
+        value;
   }
 };
 
