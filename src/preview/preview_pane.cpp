@@ -104,15 +104,21 @@ void WriteLine(text::TextScreen& screen, int row, const std::string& text) {
 class ColourSquares {
  public:
   explicit ColourSquares(const PreviewContent& content)
-      : columns_((content.picture.width() + kColourSquare - 1) / kColourSquare),
-        rows_((content.picture.height() + kColourSquare - 1) / kColourSquare),
+      : width_(content.square_width),
+        height_(content.square_height),
+        columns_(width_ > 0 ? (content.picture.width() + width_ - 1) / width_
+                            : 0),
+        rows_(height_ > 0 ? (content.picture.height() + height_ - 1) / height_
+                          : 0),
         colours_(content.colours) {}
 
   bool Usable() const {
-    return !colours_.empty() &&
+    return !colours_.empty() && width_ > 0 && height_ > 0 &&
            colours_.size() == static_cast<std::size_t>(columns_) *
                                   static_cast<std::size_t>(rows_);
   }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   int Rows() const { return rows_; }
   SquareColours At(int x, int y) const {
     return colours_[static_cast<std::size_t>(y) * columns_ +
@@ -120,6 +126,8 @@ class ColourSquares {
   }
 
  private:
+  int width_;
+  int height_;
   int columns_;
   int rows_;
   const std::vector<std::uint8_t>& colours_;
@@ -135,7 +143,9 @@ struct CellGeometry {
   int height;
 
   // Whether a cell covers more than one row of colour squares.
-  bool SpansSquares() const { return height * dot_pixels > kColourSquare; }
+  bool SpansSquares(const ColourSquares& squares) const {
+    return height * dot_pixels > squares.Height();
+  }
 };
 
 // The square whose colours cell `cell_x`, `cell_y` shows: of the squares
@@ -143,7 +153,7 @@ struct CellGeometry {
 // where they hold as many.
 SquareColours CellSquare(const ColourSquares& squares, const CellGeometry& cell,
                          int cell_x, int cell_y) {
-  const int square_x = cell_x * cell.width * cell.dot_pixels / kColourSquare;
+  const int square_x = cell_x * cell.width * cell.dot_pixels / squares.Width();
   int best_y = 0;
   int best_ink = -1;
   int square_y = -1;
@@ -156,7 +166,8 @@ SquareColours CellSquare(const ColourSquares& squares, const CellGeometry& cell,
   };
   for (int dy = 0; dy < cell.height; ++dy) {
     const int dot_y = cell_y * cell.height + dy;
-    if (const int y = dot_y * cell.dot_pixels / kColourSquare; y != square_y) {
+    if (const int y = dot_y * cell.dot_pixels / squares.Height();
+        y != square_y) {
       settle();
       square_y = y;
       ink = 0;
@@ -205,7 +216,7 @@ bool DrawPicture(text::TextScreen& screen, const PreviewContent& content,
                                  look.flash_swapped));
     }
   }
-  return coloured && cell.SpansSquares();
+  return coloured && cell.SpansSquares(squares);
 }
 
 // The key's one line of at most `cells` cells: in full where it fits, in

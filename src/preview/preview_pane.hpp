@@ -46,10 +46,6 @@ struct PreviewLine {
   bool operator==(const PreviewLine&) const = default;
 };
 
-// A picture's colours go by squares of this many pixels a side, as a
-// Spectrum's attribute cells do.
-inline constexpr int kColourSquare = 8;
-
 // What the preview shows for the entry under the bar: a picture with its
 // caption below, or paragraphs of text, or nothing.
 struct PreviewContent {
@@ -57,9 +53,12 @@ struct PreviewContent {
   // The picture's pixels, a set dot ink.
   DotGrid picture;
   // The picture's colours, one SquareColours byte (preview/square_colours.hpp)
-  // per square of kColourSquare pixels, rows top first; empty for a picture
-  // in black on light grey alone, which is drawn in kPictureAttribute.
+  // per square of `square_width` x `square_height` pixels (a screen's
+  // cells), rows top first; empty for a picture in black on light grey
+  // alone, which is drawn in kPictureAttribute.
   std::vector<std::uint8_t> colours;
+  int square_width = 0;
+  int square_height = 0;
   // The file's form in words, after the scale: "Windows bitmap, ...".
   std::string form;
   // The same in fewer words, for an area too narrow for `form` on the

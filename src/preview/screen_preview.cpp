@@ -34,7 +34,11 @@ void GiveScreenColours(PreviewContent& content,
   const spectrum::ColourKey key = spectrum::ColourKeyOf(attributes);
   content.key = key.key;
   content.short_key = key.short_key;
-  if (!plain) content.colours.assign(attributes.begin(), attributes.end());
+  if (!plain) {
+    content.colours.assign(attributes.begin(), attributes.end());
+    content.square_width = spectrum::kCellSize;
+    content.square_height = spectrum::kCellSize;
+  }
 }
 
 }  // namespace morvane::preview

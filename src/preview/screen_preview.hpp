@@ -21,10 +21,10 @@ text::PicturePalette SpectrumPicturePalette();
 DotGrid PictureOfScreen(
     std::span<const std::uint8_t, spectrum::kDisplayFileSize> display_file);
 
-// Gives `content` the colours of a screen's 768 attribute bytes and their
-// key; none for a screen of the plain black on white alone, which keeps its
-// plain look, and its key too unless `key_when_plain` (a screen file, whose
-// attributes the user looks at).
+// Gives `content` the colours of a screen's 768 attribute bytes, one for
+// each of its cells, and their key; none for a screen of the plain black on
+// white alone, which keeps its plain look, and its key too unless
+// `key_when_plain` (a screen file, whose attributes the user looks at).
 void GiveScreenColours(PreviewContent& content,
                        std::span<const std::uint8_t> attributes,
                        bool key_when_plain);

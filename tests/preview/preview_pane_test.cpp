@@ -300,6 +300,8 @@ bool PatternInk(int x, int y) {
 PreviewContent ColourContent() {
   PreviewContent content = PictureContent(PictureWhere(PatternInk));
   content.colours.resize(kSquareColumns * kSquareRows);
+  content.square_width = 8;
+  content.square_height = 8;
   for (std::size_t i = 0; i < content.colours.size(); ++i) {
     content.colours[i] = static_cast<std::uint8_t>((i * 7) % 256);
   }
@@ -401,6 +403,34 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
           }
         }
       }
+    }
+  }
+}
+
+// Squares one pixel high, as cells 8 x 1 are: a braille cell at 1:1 covers
+// four of them and shows the one holding most of its ink, here the third
+// row of every four, in its colours alone.
+TEST(PreviewColoursTest, SquaresOfAnyHeightGiveTheirColours) {
+  PreviewContent content =
+      PictureContent(PictureWhere([](int, int y) { return y % 4 == 2; }));
+  content.square_width = 8;
+  content.square_height = 1;
+  content.colours.resize(std::size_t{kSquareColumns} * kPictureHeight);
+  for (std::size_t i = 0; i < content.colours.size(); ++i) {
+    // Ink and paper that change with the row, never the same.
+    const auto y = static_cast<int>(i / kSquareColumns);
+    content.colours[i] = static_cast<std::uint8_t>(y % 7 | (y % 7 + 1) << 3);
+  }
+  text::TextScreen screen(130, 50);
+  DrawPreview(screen, content,
+              PictureLook{text::PreviewGlyphs::kBraille, true, false});
+  ASSERT_EQ(PictureColumns(PreviewScale::kFull), 128);
+  for (int cy = 0; cy < PictureRows(PreviewScale::kFull); ++cy) {
+    const int row = cy * 4 + 2;
+    for (int cx = 0; cx < PictureColumns(PreviewScale::kFull); cx += 5) {
+      const text::PictureColours cell = screen.At(cx + 1, cy + 1).picture;
+      ASSERT_EQ(text::PictureForeground(cell), row % 7) << cx << "," << cy;
+      ASSERT_EQ(text::PictureBackground(cell), row % 7 + 1) << cx << "," << cy;
     }
   }
 }
