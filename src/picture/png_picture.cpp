@@ -47,11 +47,24 @@ class ImageGuard {
   png_image& image_;
 };
 
-// A palette picture whose pixels index past its palette, which the PNG
-// specification calls an error: libpng reads such a pixel as black, but
-// read colour-mapped it hands out the file's own indices, and the palette's
-// length. Nothing when every index is inside it.
+// The refusal of a palette picture whose pixels index past its palette,
+// which the PNG specification calls an error (libpng's colour read shows
+// such a pixel black); nothing when every index is inside it.
 std::optional<std::string> IndexPastPalette(
+    std::span<const std::uint8_t> indices, png_uint_32 colours) {
+  for (const std::uint8_t index : indices) {
+    if (index >= colours) {
+      return "damaged PNG: a pixel indexes colour " + std::to_string(index) +
+             " of a " + std::to_string(colours) + "-colour palette";
+    }
+  }
+  return std::nullopt;
+}
+
+// A palette picture's pixels read colour-mapped, as libpng hands out the
+// file's own indices and the palette's length that way, and checked. With
+// alpha in the colour map libpng keeps the palette as it is.
+std::optional<std::string> CheckPaletteIndices(
     const PngLibrary& png, std::span<const std::uint8_t> file) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -60,7 +73,6 @@ std::optional<std::string> IndexPastPalette(
   if (png.begin_read_from_memory(&image, file.data(), file.size()) == 0) {
     return Reason(image.message);
   }
-  // With alpha in the colour map, libpng keeps the palette as it is.
   image.format = PNG_FORMAT_RGBA_COLORMAP;
   std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
   std::vector<std::uint8_t> colour_map(PNG_IMAGE_COLORMAP_SIZE(image));
@@ -68,14 +80,34 @@ std::optional<std::string> IndexPastPalette(
       0) {
     return Reason(image.message);
   }
-  for (const std::uint8_t index : indices) {
-    if (index >= image.colormap_entries) {
-      return "damaged PNG: a pixel indexes colour " + std::to_string(index) +
-             " of a " + std::to_string(image.colormap_entries) +
-             "-colour palette";
-    }
+  return IndexPastPalette(indices, image.colormap_entries);
+}
+
+// An opaque palette picture in one colour-mapped read: its indices are
+// checked, then looked up in the colour map, which holds the very colours
+// (gamma and all) that libpng's RGB read gives them.
+PictureRead ReadOpaquePalette(const PngLibrary& png, png_image& image) {
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
+  std::vector<std::uint8_t> colour_map(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (png.finish_read(&image, nullptr, indices.data(), 0, colour_map.data()) ==
+      0) {
+    return Refused(Reason(image.message));
   }
-  return std::nullopt;
+  if (std::optional<std::string> problem =
+          IndexPastPalette(indices, image.colormap_entries)) {
+    return Refused(std::move(*problem));
+  }
+  PictureRead result;
+  result.picture =
+      Picture(static_cast<int>(image.width), static_cast<int>(image.height));
+  std::vector<Rgb>& pixels = result.picture.pixels();
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const std::size_t at = std::size_t{indices[i]} * 3;
+    pixels[i] = Rgb{colour_map[at], colour_map[at + 1], colour_map[at + 2]};
+  }
+  return result;
 }
 
 }  // namespace
@@ -110,7 +142,12 @@ PictureRead ReadPngPicture(std::span<const std::uint8_t> file) {
     return Refused(Reason(image.message));
   }
   if ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0) {
-    if (std::optional<std::string> problem = IndexPastPalette(png, file)) {
+    if ((image.format & PNG_FORMAT_FLAG_ALPHA) == 0) {
+      return ReadOpaquePalette(png, image);
+    }
+    // Transparent pixels are composed in linear light by the RGB read
+    // below; the indices are checked by a read of their own first.
+    if (std::optional<std::string> problem = CheckPaletteIndices(png, file)) {
       return Refused(std::move(*problem));
     }
   }

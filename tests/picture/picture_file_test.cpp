@@ -601,6 +601,16 @@ TEST(PngPaletteTest, AnIndexPastThePaletteIsRefusedAsDamaged) {
     EXPECT_EQ(read.reason, c.reason);
     EXPECT_EQ(read.picture.empty(), !c.reason.empty());
   }
+  // Read, each pixel is its palette entry's colour.
+  const std::vector<int> indices = {0, 15, 7, 8, 3};
+  const PictureRead read =
+      ReadPictureFile(PalettePng(4, indices, 16), kScreenSize);
+  ASSERT_TRUE(read.Read()) << read.reason;
+  for (std::size_t x = 0; x < indices.size(); ++x) {
+    const auto grey = static_cast<std::uint8_t>(indices[x] * 40 % 256);
+    EXPECT_EQ(read.picture.at(static_cast<int>(x), 0), (Rgb{grey, grey, grey}))
+        << x;
+  }
 }
 
 // Decompression bombs: a header that asks for more pixels than any picture
