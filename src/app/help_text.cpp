@@ -23,6 +23,22 @@ std::string WithFacts(std::string_view help) {
   return filled;
 }
 
+// `text` set by hand, each line ended by "\n", kept as written even past
+// kHelpWidth: the entries whose lines were set so before --help was wrapped
+// from the table, and keep their bytes.
+std::string ByHand(std::string_view text, std::size_t indent) {
+  std::string lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (at != 0) lines += std::string(indent, ' ');
+    lines += text.substr(at, end - at);
+    lines += '\n';
+    at = end + 1;
+  }
+  return lines;
+}
+
 // Prose paragraphs of --help, wrapped as the options' help is.
 std::string Paragraph(std::string_view text) { return Wrapped(text, 0, 0); }
 
@@ -30,6 +46,7 @@ std::string Paragraph(std::string_view text) { return Wrapped(text, 0, 0); }
 
 std::string Wrapped(std::string_view text, std::size_t first_column,
                     std::size_t indent) {
+  if (text.find('\n') != std::string_view::npos) return ByHand(text, indent);
   std::string wrapped;
   std::size_t column = first_column;
   bool line_empty = true;

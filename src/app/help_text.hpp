@@ -23,7 +23,8 @@ std::string HelpEntries(std::span<const OptionRow> table, HelpSection section);
 
 // `text` filled into lines of at most kHelpWidth columns, as many words on
 // each as fit, each line but the first begun with `indent` spaces (the
-// first has `first_column` columns before it).
+// first has `first_column` columns before it). A text whose lines end in "\n"
+// is laid out as written instead: its lines as they are, indented.
 inline constexpr std::size_t kHelpWidth = 66;
 std::string Wrapped(std::string_view text, std::size_t first_column,
                     std::size_t indent);

@@ -84,9 +84,11 @@ struct OptionRow {
   bool needs_file = false;
   std::string_view file_reason = {};
   HelpSection section = HelpSection::kScreenFiles;
-  // --help's text for it, one line that --help wraps; empty for a kWord row
-  // shown as its bare row's "[=WORD]". "{screen file sizes}" in it stands
-  // for spectrum::kScreenFileSizes.
+  // --help's text for it, one line that --help wraps; or lines set by hand,
+  // each ended by "\n" and kept as written (entries whose breaks --help has
+  // always had, some past the wrapping width). Empty for a kWord row shown
+  // as its bare row's "[=WORD]". "{screen file sizes}" in it stands for
+  // spectrum::kScreenFileSizes.
   std::string_view help = {};
 };
 

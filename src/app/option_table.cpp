@@ -124,9 +124,9 @@ constexpr std::array kOptions =
                Conversion(parse).tap_name = value.text;
                return true;
              },
-         .help = "the name in the tape's headers, 1 to 10 "
-                 "printable ASCII characters (default: the "
-                 "source's base name, cut to 10); implies --tap"},
+         .help = "the name in the tape's headers, 1 to 10\n"
+                 "printable ASCII characters (default: the\n"
+                 "source's base name, cut to 10); implies --tap\n"},
         {.name = "--zx0",
          .effect =
              [](OptionParse& parse, const GivenValue&) {
@@ -134,8 +134,8 @@ constexpr std::array kOptions =
                return true;
              },
          .setting = kZx0Version,
-         .help = "also write NAME.scr.zx0: the .scr compressed "
-                 "with ZX0 (version 2; classic: version 1)"},
+         .help = "also write NAME.scr.zx0: the .scr compressed\n"
+                 "with ZX0 (version 2; classic: version 1)\n"},
         {.name = "--zx0",
          .value = OptionValue::kWord,
          .value_name = "classic",
@@ -205,7 +205,7 @@ constexpr std::array kOptions =
                parse.options_ended = true;
                return true;
              },
-         .help = "end of options: every later argument is a FILE"},
+         .help = "end of options: every later argument is a FILE\n"},
         {.name = "--help",
          .effect =
              [](OptionParse& parse, const GivenValue&) {
@@ -279,8 +279,8 @@ constexpr std::array kOptions =
              },
          .needs = {{kNeedsPictureMode}},
          .section = HelpSection::kAnyPicture,
-         .help = "none, floyd-steinberg (the default), atkinson "
-                 "or ordered"},
+         .help = "none, floyd-steinberg (the default), atkinson\n"
+                 "or ordered\n"},
         {.name = "--fit",
          .value = OptionValue::kRequired,
          .value_name = "HOW",

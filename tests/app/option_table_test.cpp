@@ -20,7 +20,8 @@ using testing::Result;
 using testing::RunInProcess;
 using testing::TempDir;
 
-// --help, every byte: the words of old, each entry wrapped from the table.
+// --help, every byte: as it was before the option table wrote it, but for
+// the 7040-byte screen --to-png reads and --bright's need with --mono.
 constexpr std::string_view kHelp = R"(Usage: morvane [OPTIONS] FILE...
        morvane [OPTIONS]
        morvane --to-png FILE...
@@ -41,11 +42,9 @@ them with the same options.
                        form) with LOAD ""
   --tap-name=TEXT      the name in the tape's headers, 1 to 10
                        printable ASCII characters (default: the
-                       source's base name, cut to 10); implies
-                       --tap
-  --zx0[=classic]      also write NAME.scr.zx0: the .scr
-                       compressed with ZX0 (version 2; classic:
-                       version 1)
+                       source's base name, cut to 10); implies --tap
+  --zx0[=classic]      also write NAME.scr.zx0: the .scr compressed
+                       with ZX0 (version 2; classic: version 1)
   --include=LANGUAGE   also write the screen as source text for a
                        build: asm, NAME.scr.asm (DEFB lines); c,
                        NAME.scr.h (a C array); with --zx0, of the
@@ -62,8 +61,7 @@ them with the same options.
                        above or below but --zx0=classic, which
                        reads a .zx0 as version 1
   --quiet              print only problems (needs FILE)
-  --                   end of options: every later argument is a
-                       FILE
+  --                   end of options: every later argument is a FILE
   --help               print this text and exit
   --version            print the version and exit
 
@@ -78,8 +76,8 @@ them all):
                        rules
   --mono               a monochrome screen (6912 bytes with
                        --attributes, whose ink and paper it uses)
-  --dither=METHOD      none, floyd-steinberg (the default),
-                       atkinson or ordered
+  --dither=METHOD      none, floyd-steinberg (the default), atkinson
+                       or ordered
   --fit=HOW            pad (the default: the whole picture, on
                        black), crop (the screen filled, the centre
                        kept) or stretch
@@ -92,9 +90,7 @@ Exit status: 0 when every FILE was converted, 1 when any was
 rejected or failed, 2 for a usage error.
 )";
 
-TEST(OptionTableTest, HelpIsWrappedFromTheTable) {
-  EXPECT_EQ(UsageText(), kHelp);
-}
+TEST(OptionTableTest, HelpIsTheTextOfOld) { EXPECT_EQ(UsageText(), kHelp); }
 
 // Every option alone and in the combinations the tests and README show, and
 // where two faults meet, which one is told: the usage errors and statuses
@@ -745,6 +741,19 @@ TEST(OptionTableTest, HelpEntriesAreWrappedBesideTheirLabels) {
       "                       wrapped at the width of the help, and then\n"
       "                       once more beside its label\n");
   EXPECT_EQ(HelpEntries(kShortTable, HelpSection::kAnyPicture), "");
+}
+
+// Help set by hand keeps its lines, even one past the width, and is not
+// filled again; a text without line ends is filled.
+TEST(OptionTableTest, HelpSetByHandKeepsItsLines) {
+  const std::string kLong =
+      "a line that runs on past the width at which help is wrapped";
+  EXPECT_EQ(Wrapped(kLong + "\nand\n", 23, 23),
+            kLong + "\n" + std::string(23, ' ') + "and\n");
+  EXPECT_EQ(Wrapped(kLong + "\n", 23, 4), kLong + "\n");
+  EXPECT_EQ(Wrapped(kLong, 23, 4),
+            "a line that runs on past the width at which\n"
+            "    help is wrapped\n");
 }
 
 }  // namespace
