@@ -1,5 +1,7 @@
 #include "app/bitmap_conversion.hpp"
 
+#include <algorithm>
+
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
 
@@ -34,7 +36,8 @@ std::variant<spectrum::AttributedScreen, Rejection> BitmapToScreen::Make(
 
   spectrum::AttributedScreen screen;
   spectrum::ConvertScreen(source_image, screen.display);
-  screen.attributes.fill(attribute_.byte());
+  std::fill(screen.attributes.begin(), screen.attributes.end(),
+            attribute_.byte());
   return screen;
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "spectrum/attribute.hpp"
 #include "spectrum/screen_geometry.hpp"
+#include "spectrum/screen_kind.hpp"
 
 namespace morvane::spectrum {
 
@@ -19,12 +21,17 @@ constexpr Attribute CanonicalAttribute(int first, int second, bool bright) {
                    first < second ? second : first, bright);
 }
 
-// A screen as it is stored at 16384: the display file, a set bit an ink
-// pixel and the leftmost pixel in each byte's top bit, then an attribute
-// byte per 8 x 8 cell, rows of 32 cells top to bottom.
+// A screen as it is stored: the display file, a set bit an ink pixel and
+// the leftmost pixel in each byte's top bit, then an attribute byte per
+// cell, laid out as its kind says (for the Spectrum's own screen, at 16384,
+// a byte per 8 x 8 cell in rows of 32 cells top to bottom).
 struct AttributedScreen {
+  explicit AttributedScreen(const ScreenKind& screen_kind = kCells8x8)
+      : kind(screen_kind), attributes(screen_kind.AttributeBytes()) {}
+
+  ScreenKind kind;
   std::array<std::uint8_t, kDisplayFileSize> display{};
-  std::array<std::uint8_t, kAttributeFileSize> attributes{};
+  std::vector<std::uint8_t> attributes;
 
   bool Ink(int x, int y) const {
     return (display[ByteOf(x, y)] >> (7 - x % 8)) & 1;
@@ -35,23 +42,20 @@ struct AttributedScreen {
     byte = static_cast<std::uint8_t>(ink ? byte | bit : byte & ~bit);
   }
   std::uint8_t& AttributeAt(int column, int row) {
-    return attributes[CellOf(column, row)];
+    return attributes[kind.AttributeOffset(column, row)];
   }
   Attribute AttributeAt(int column, int row) const {
-    return Attribute(attributes[CellOf(column, row)]);
+    return Attribute(attributes[kind.AttributeOffset(column, row)]);
   }
   // The palette index (0 to 15, 8 and up BRIGHT) that pixel x, y shows;
   // FLASH as its first phase.
   int ColourAt(int x, int y) const {
-    const Attribute attribute = AttributeAt(x / kCellSize, y / kCellSize);
+    const Attribute attribute =
+        AttributeAt(x / kCellSize, y / kind.cell_height);
     return Ink(x, y) ? attribute.InkColour() : attribute.PaperColour();
   }
 
  private:
-  static std::size_t CellOf(int column, int row) {
-    return static_cast<std::size_t>(row) * kCellColumns +
-           static_cast<std::size_t>(column);
-  }
   static std::size_t ByteOf(int x, int y) {
     return ScreenLineOffset(static_cast<std::size_t>(y)) +
            static_cast<std::size_t>(x / 8);

@@ -80,24 +80,30 @@ const Colourings& AllowedColourings(BrightMode mode) {
   return lists[0];
 }
 
-CellPixels ReadCell(const LinearImage& picture, int column, int row) {
-  CellPixels pixels;
-  for (int p = 0; p < kCellPixels; ++p) {
-    pixels[static_cast<std::size_t>(p)] = picture.at(
-        column * kCellSize + p % kCellSize, row * kCellSize + p / kCellSize);
+CellPixels ReadCell(const LinearImage& picture, int column, int row,
+                    int height) {
+  CellPixels cell;
+  cell.count = kCellSize * height;
+  for (int p = 0; p < cell.count; ++p) {
+    cell.pixels[static_cast<std::size_t>(p)] = picture.at(
+        column * kCellSize + p % kCellSize, row * height + p / kCellSize);
   }
-  return pixels;
+  return cell;
 }
 
-MORVANE_VECTOR_CLONES
-CellLab CellLabOf(const CellPixels& pixels) {
+namespace {
+
+// The cell's pixels into OKLab, four at a time, for a cell of kPixels.
+template <int kPixels>
+CellLab CellLabOfPixels(const CellPixels& cell) {
   CellLab lab;
-  for (int p = 0; p < kCellPixels; p += 4) {
+  lab.count = kPixels;
+  for (int p = 0; p < kPixels; p += 4) {
     Float4 cone[3];
     for (int i = 0; i < 3; ++i) {
       for (int k = 0; k < 4; ++k) {
-        const Linear& c =
-            pixels[static_cast<std::size_t>(p) + static_cast<std::size_t>(k)];
+        const Linear& c = cell.pixels[static_cast<std::size_t>(p) +
+                                      static_cast<std::size_t>(k)];
         cone[i][k] = kLinearToLms[i][0] * c.r + kLinearToLms[i][1] * c.g +
                      kLinearToLms[i][2] * c.b;
       }
@@ -113,13 +119,13 @@ CellLab CellLabOf(const CellPixels& pixels) {
   return lab;
 }
 
-MORVANE_VECTOR_CLONES
-FlatChoice BestFlatColouring(const CellLab& pixels, BrightMode mode) {
+template <int kPixels>
+FlatChoice BestFlatColouringOf(const CellLab& pixels, BrightMode mode) {
   const std::array<Oklab, kPaletteSize>& palette = PaletteOklab();
-  alignas(16) float distance[kPaletteSize][kCellPixels];
+  alignas(16) float distance[kPaletteSize][kPixels];
   for (int k = 0; k < kPaletteSize; ++k) {
     const Oklab& colour = palette[static_cast<std::size_t>(k)];
-    for (int p = 0; p < kCellPixels; p += 4) {
+    for (int p = 0; p < kPixels; p += 4) {
       const Float4 dl = Load4(pixels.l + p) - colour.l;
       const Float4 da = Load4(pixels.a + p) - colour.a;
       const Float4 db = Load4(pixels.b + p) - colour.b;
@@ -134,16 +140,22 @@ FlatChoice BestFlatColouring(const CellLab& pixels, BrightMode mode) {
     const float* a = distance[colouring.FirstIndex()];
     const float* b = distance[colouring.SecondIndex()];
     // Four sums side by side, so that each addition need not wait for the
-    // one before.
+    // one before; a cell of fewer than 16 pixels uses the first two.
     Float4 sum0 = Splat(0);
     Float4 sum1 = Splat(0);
     Float4 sum2 = Splat(0);
     Float4 sum3 = Splat(0);
-    for (int p = 0; p < kCellPixels; p += 16) {
-      sum0 += Min4(Load4(a + p), Load4(b + p));
-      sum1 += Min4(Load4(a + p + 4), Load4(b + p + 4));
-      sum2 += Min4(Load4(a + p + 8), Load4(b + p + 8));
-      sum3 += Min4(Load4(a + p + 12), Load4(b + p + 12));
+    if constexpr (kPixels % 16 == 0) {
+      for (int p = 0; p < kPixels; p += 16) {
+        sum0 += Min4(Load4(a + p), Load4(b + p));
+        sum1 += Min4(Load4(a + p + 4), Load4(b + p + 4));
+        sum2 += Min4(Load4(a + p + 8), Load4(b + p + 8));
+        sum3 += Min4(Load4(a + p + 12), Load4(b + p + 12));
+      }
+    } else {
+      static_assert(kPixels == 8);
+      sum0 = Min4(Load4(a), Load4(b));
+      sum1 = Min4(Load4(a + 4), Load4(b + 4));
     }
     const Float4 sum = (sum0 + sum1) + (sum2 + sum3);
     const float cost = (sum[0] + sum[1]) + (sum[2] + sum[3]);
@@ -154,13 +166,44 @@ FlatChoice BestFlatColouring(const CellLab& pixels, BrightMode mode) {
   }
   const float* a = distance[best.colouring.FirstIndex()];
   const float* b = distance[best.colouring.SecondIndex()];
-  for (int p = 0; p < kCellPixels; ++p) {
+  for (int p = 0; p < kPixels; ++p) {
     if (b[p] < a[p]) {
       best.second[static_cast<std::size_t>(p / kCellSize)] |=
           static_cast<std::uint8_t>(1 << p % kCellSize);
     }
   }
   return best;
+}
+
+}  // namespace
+
+// Each height of cell with its own loops, built into the clones.
+MORVANE_VECTOR_CLONES [[gnu::flatten]] CellLab CellLabOf(
+    const CellPixels& pixels) {
+  switch (pixels.count) {
+    case 8:
+      return CellLabOfPixels<8>(pixels);
+    case 16:
+      return CellLabOfPixels<16>(pixels);
+    case 32:
+      return CellLabOfPixels<32>(pixels);
+    default:
+      return CellLabOfPixels<kCellPixels>(pixels);
+  }
+}
+
+MORVANE_VECTOR_CLONES [[gnu::flatten]] FlatChoice BestFlatColouring(
+    const CellLab& pixels, BrightMode mode) {
+  switch (pixels.count) {
+    case 8:
+      return BestFlatColouringOf<8>(pixels, mode);
+    case 16:
+      return BestFlatColouringOf<16>(pixels, mode);
+    case 32:
+      return BestFlatColouringOf<32>(pixels, mode);
+    default:
+      return BestFlatColouringOf<kCellPixels>(pixels, mode);
+  }
 }
 
 namespace {
@@ -216,7 +259,7 @@ const ColouringPlanes& ColouringPlanesFor(BrightMode mode) {
 MORVANE_VECTOR_CLONES
 Candidates MixtureCandidates(const CellMoments& cell, BrightMode mode) {
   const ColouringPlanes& planes = ColouringPlanesFor(mode);
-  constexpr float n = kCellPixels;
+  const float n = cell.count;
   const Metric m =
       OklabMetricAt({cell.sum.r / n, cell.sum.g / n, cell.sum.b / n});
   // Over the pixels t, the sum of (t - a)' M (t - a) is

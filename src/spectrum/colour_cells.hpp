@@ -12,6 +12,8 @@
 // pixels of a cell: the parts that the colour conversions share.
 namespace morvane::spectrum {
 
+// The most pixels a cell has: 8 x 8. Lower cells use the first rows of
+// each array below.
 inline constexpr int kCellPixels = kCellSize * kCellSize;
 
 // A cell's colours: two colour numbers of one brightness (the same number
@@ -35,15 +37,21 @@ struct Colourings {
 };
 const Colourings& AllowedColourings(BrightMode mode);
 
-// The pixels of one cell, rows top to bottom, as a picture's colours.
-using CellPixels = std::array<Linear, kCellPixels>;
-CellPixels ReadCell(const LinearImage& picture, int column, int row);
+// The pixels of one cell of `height` pixel lines, rows top to bottom, as a
+// picture's colours.
+struct CellPixels {
+  std::array<Linear, kCellPixels> pixels;
+  int count = kCellPixels;
+};
+CellPixels ReadCell(const LinearImage& picture, int column, int row,
+                    int height);
 
 // A cell's pixels in OKLab, one array per coordinate.
 struct CellLab {
   float l[kCellPixels];
   float a[kCellPixels];
   float b[kCellPixels];
+  int count = kCellPixels;
 };
 CellLab CellLabOf(const CellPixels& pixels);
 
@@ -61,6 +69,7 @@ FlatChoice BestFlatColouring(const CellLab& pixels, BrightMode mode);
 // A cell's pixels summed, and their outer products summed: all that the
 // ranking below needs of them.
 struct CellMoments {
+  float count = 0;  // pixels
   Linear sum;
   float rr = 0, gg = 0, bb = 0, rg = 0, rb = 0, gb = 0;
 };
@@ -77,6 +86,7 @@ CellMoments MomentsOf(const Float4 (&pixels)[kPixels]) {
     products += t * Float4{t[1], t[2], t[0], 0};
   }
   CellMoments moments;
+  moments.count = kPixels;
   moments.sum = {sum[0], sum[1], sum[2]};
   moments.rr = squares[0];
   moments.gg = squares[1];

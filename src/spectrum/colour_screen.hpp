@@ -3,6 +3,7 @@
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/colour_options.hpp"
 #include "spectrum/picture_types.hpp"
+#include "spectrum/screen_kind.hpp"
 
 namespace morvane::spectrum {
 
@@ -10,6 +11,7 @@ struct ColourOptions {
   Dither dither = Dither::kFloydSteinberg;
   BrightMode bright = BrightMode::kAuto;
   FitMode fit = FitMode::kPad;
+  ScreenKind kind = kCells8x8;
 };
 
 // The screen closest to a 256 x 192 picture in linear light, distances
@@ -24,13 +26,17 @@ struct ColourOptions {
 // error carried in from the cells before, and the one kept whose screen,
 // blurred as the eye blurs it from a normal distance, comes nearest to the
 // picture blurred alike.
-// The picture is taken by value: the dithered conversion works in it.
-// Throws std::invalid_argument for a picture of another size.
+//
+// The cells are those of `kind`, 8, 4, 2 or 1 pixel lines high. The picture
+// is taken by value: the dithered conversion works in it. Throws
+// std::invalid_argument for a picture of another size or cells of another
+// height.
 AttributedScreen ColourScreen(LinearImage picture, Dither dither,
-                              BrightMode bright);
+                              BrightMode bright,
+                              const ScreenKind& kind = kCells8x8);
 
-// Any picture made into a colour screen: a picture that obeys the
-// Spectrum's rules (ExactScreen) exactly, whatever the dither, any other
+// Any picture made into a colour screen of the options' kind: a picture
+// that obeys its rules (ExactScreen) exactly, whatever the dither, any other
 // fitted into 256 x 192 and converted by ColourScreen.
 AttributedScreen ConvertToColourScreen(const Picture& picture,
                                        const ColourOptions& options);

@@ -65,10 +65,10 @@ struct CellReading {
   bool has_bright = false;
 };
 
-CellReading ReadCell(const Picture& picture, int column, int row) {
+CellReading ReadCell(const Picture& picture, int column, int row, int height) {
   CellReading cell;
   std::array<bool, kPaletteSize> seen{};
-  for (int y = row * kCellSize; y < (row + 1) * kCellSize; ++y) {
+  for (int y = row * height; y < (row + 1) * height; ++y) {
     for (int x = column * kCellSize; x < (column + 1) * kCellSize; ++x) {
       const int index = PaletteIndexOf(picture.at(x, y));
       if (index < 0) {
@@ -125,11 +125,12 @@ std::string Reasons(const CellReading& cell, BrightMode bright) {
   return reasons;
 }
 
-std::string CellFault(int column, int row, const std::string& reasons) {
+std::string CellFault(int column, int row, int height,
+                      const std::string& reasons) {
   char place[64];
   std::snprintf(place, sizeof place, "cell %d,%d (x %d-%d, y %d-%d): ", column,
                 row, column * kCellSize, column * kCellSize + kCellSize - 1,
-                row * kCellSize, row * kCellSize + kCellSize - 1);
+                row * height, row * height + height - 1);
   return place + reasons;
 }
 
@@ -140,12 +141,14 @@ bool HasScreenSize(const Picture& picture) {
 }
 
 std::optional<AttributedScreen> ExactScreen(const Picture& picture,
-                                            BrightMode bright) {
+                                            BrightMode bright,
+                                            const ScreenKind& kind) {
   if (!HasScreenSize(picture)) return std::nullopt;
-  AttributedScreen screen;
-  for (int row = 0; row < kCellRows; ++row) {
+  const int height = kind.cell_height;
+  AttributedScreen screen(kind);
+  for (int row = 0; row < kind.CellRows(); ++row) {
     for (int column = 0; column < kCellColumns; ++column) {
-      const CellReading cell = ReadCell(picture, column, row);
+      const CellReading cell = ReadCell(picture, column, row, height);
       if (!Reasons(cell, bright).empty()) return std::nullopt;
       // Black is index 0 whatever the brightness, so a cell's colour
       // numbers are its indices without the BRIGHT bit.
@@ -154,7 +157,7 @@ std::optional<AttributedScreen> ExactScreen(const Picture& picture,
       const Attribute attribute = CanonicalAttribute(
           first, second, cell.has_bright || bright == BrightMode::kOn);
       screen.AttributeAt(column, row) = attribute.byte();
-      for (int y = row * kCellSize; y < (row + 1) * kCellSize; ++y) {
+      for (int y = row * height; y < (row + 1) * height; ++y) {
         for (int x = column * kCellSize; x < (column + 1) * kCellSize; ++x) {
           const int number = PaletteIndexOf(picture.at(x, y)) & 7;
           screen.SetInk(x, y, first != second && number == attribute.ink());
@@ -165,15 +168,18 @@ std::optional<AttributedScreen> ExactScreen(const Picture& picture,
   return screen;
 }
 
-std::vector<std::string> ExactFaults(const Picture& picture,
-                                     BrightMode bright) {
+std::vector<std::string> ExactFaults(const Picture& picture, BrightMode bright,
+                                     const ScreenKind& kind) {
   std::vector<std::string> faults;
   if (!HasScreenSize(picture)) return faults;
-  for (int row = 0; row < kCellRows; ++row) {
+  const int height = kind.cell_height;
+  for (int row = 0; row < kind.CellRows(); ++row) {
     for (int column = 0; column < kCellColumns; ++column) {
       const std::string reasons =
-          Reasons(ReadCell(picture, column, row), bright);
-      if (!reasons.empty()) faults.push_back(CellFault(column, row, reasons));
+          Reasons(ReadCell(picture, column, row, height), bright);
+      if (!reasons.empty()) {
+        faults.push_back(CellFault(column, row, height, reasons));
+      }
     }
   }
   return faults;

@@ -72,7 +72,7 @@ void Diffuse(const std::vector<float>& place,
 }  // namespace
 
 AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
-                            std::uint8_t attribute) {
+                            std::uint8_t attribute, const ScreenKind& kind) {
   if (picture.width() != kScreenWidth || picture.height() != kScreenHeight) {
     throw std::invalid_argument("a screen is made of 256 x 192 pixels");
   }
@@ -114,8 +114,8 @@ AttributedScreen MonoScreen(const LinearImage& picture, Dither dither,
       break;
   }
 
-  AttributedScreen screen;
-  screen.attributes.fill(attribute);
+  AttributedScreen screen(kind);
+  std::fill(screen.attributes.begin(), screen.attributes.end(), attribute);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool pixel_light =

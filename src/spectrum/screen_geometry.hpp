@@ -9,13 +9,16 @@ namespace morvane::spectrum {
 
 inline constexpr int kScreenWidth = 256;   // pixels
 inline constexpr int kScreenHeight = 192;  // pixels
-inline constexpr int kCellSize = 8;        // an attribute cell is 8 x 8 pixels
+// An attribute cell is 8 pixels wide, and on the Spectrum's own screen 8
+// high; other kinds have lower cells (screen_kind.hpp).
+inline constexpr int kCellSize = 8;
 inline constexpr int kCellColumns = kScreenWidth / kCellSize;  // 32
-inline constexpr int kCellRows = kScreenHeight / kCellSize;    // 24
+inline constexpr int kCellRows = kScreenHeight / kCellSize;    // 24 of 8 x 8
 
 // One pixel line is 32 bytes, the leftmost pixel in each byte's top bit.
 inline constexpr std::size_t kLineBytes = kScreenWidth / 8;
-// The display file (the pixels) and the attribute file (a byte per cell).
+// The display file (the pixels) and the attribute file (a byte per 8 x 8
+// cell).
 inline constexpr std::size_t kDisplayFileSize =
     kLineBytes * kScreenHeight;  // 6144
 inline constexpr std::size_t kAttributeFileSize =

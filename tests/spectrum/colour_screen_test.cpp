@@ -195,6 +195,52 @@ TEST(ColourScreenTest, DithersComeCloserThanTheFlatOptimumSeenFromAfar) {
   }
 }
 
+// Lower cells let the colours change more often: a picture whose hue
+// changes from line to line comes much closer in 8 x 1 cells than in 8 x 8,
+// with every dither.
+TEST(ColourScreenTest, LowerCellsComeCloser) {
+  LinearImage picture(256, 192);
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const float level = 0.2f + 0.8f * static_cast<float>(x) / 255;
+      const int hue = y % 3;
+      picture.at(x, y) = {hue == 0 ? level : 0.1f, hue == 1 ? level : 0.1f,
+                          hue == 2 ? level : 0.1f};
+    }
+  }
+  for (const Dither dither : {Dither::kNone, Dither::kFloydSteinberg,
+                              Dither::kAtkinson, Dither::kOrdered}) {
+    const double tall = BlurredError(
+        picture, ColourScreen(picture, dither, BrightMode::kAuto, kCells8x8));
+    const double low = BlurredError(
+        picture, ColourScreen(picture, dither, BrightMode::kAuto, kCells8x1));
+    EXPECT_LT(low, 0.8 * tall) << "dither " << static_cast<int>(dither);
+  }
+}
+
+// Without a dither each cell is the best there is, and a lower cell is a
+// part of a taller one: so each height costs no more, pixel by pixel, than
+// the one above it.
+TEST(ColourScreenTest, WithoutDitherLowerCellsNeverCostMore) {
+  for (const LinearImage& picture : {RandomPicture(5), Gradient()}) {
+    double above = INFINITY;
+    for (const ScreenKind& kind :
+         {kCells8x8, kCells8x4, kCells8x2, kCells8x1}) {
+      const AttributedScreen screen =
+          ColourScreen(picture, Dither::kNone, BrightMode::kAuto, kind);
+      double cost = 0;
+      for (int y = 0; y < 192; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          cost += Squared(PixelLab(picture, x, y),
+                          PaletteLab(screen.ColourAt(x, y)));
+        }
+      }
+      EXPECT_LE(cost, above * (1 + 1e-5)) << "cells 8 x " << kind.cell_height;
+      above = cost;
+    }
+  }
+}
+
 TEST(ColourScreenTest, ErrorDiffusionKeepsTheLightOfAFlatTone) {
   LinearImage grey(256, 192);
   for (Linear& pixel : grey.pixels()) pixel = {0.18f, 0.18f, 0.18f};
