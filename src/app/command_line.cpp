@@ -1,9 +1,9 @@
 #include "app/command_line.hpp"
 
-#include "app/conversions_of_run.hpp"
 #include "app/option_parser.hpp"
 #include "app/option_table.hpp"
-#include "app/png_conversion.hpp"
+#include "app/to_png.hpp"
+#include "convert/conversions_of_run.hpp"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
@@ -38,10 +38,10 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
           arguments.files, out, err, arguments.quiet,
           arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2));
     case Action::kConvert: {
-      const ConversionsOfRun conversions(arguments.conversion);
+      const convert::ConversionsOfRun conversions(arguments.conversion);
       return ConvertOnStreams(
           arguments.files,
-          [&](const SourceFile& file) -> const SourceRule& {
+          [&](const convert::SourceFile& file) -> const convert::SourceRule& {
             return conversions.For(file).rule;
           },
           arguments.quiet, out, err);

@@ -76,7 +76,7 @@ int ReportFatal(std::uint32_t address, const std::string& message,
 
 }  // namespace
 
-int RunInteractive(const ConversionOptions& options) {
+int RunInteractive(const convert::ConversionOptions& options) {
   // The terminal installs the signal handlers first thing, before ncurses
   // could install its own.
   std::optional<platform::Terminal> terminal;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/conversion_options.hpp"
 #include "app/stream_report.hpp"
+#include "convert/conversion_options.hpp"
 
 namespace morvane::app {
 
@@ -12,6 +12,6 @@ inline constexpr int kExitNoTerminal = kExitUsage;
 
 // The full-screen program: lists, lets the user choose, converts with
 // `options`, and asks whether to quit. Returns the exit status.
-int RunInteractive(const ConversionOptions& options = {});
+int RunInteractive(const convert::ConversionOptions& options = {});
 
 }  // namespace morvane::app

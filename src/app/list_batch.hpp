@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/conversion_pipeline.hpp"
+#include "convert/conversion_pipeline.hpp"
 #include "text/console.hpp"
 
 namespace morvane::app {
@@ -22,13 +22,13 @@ class ListBatch {
   // as the list's last frame was shown, at the key that chose the files.
   explicit ListBatch(std::function<Clock::time_point()> now = Clock::now);
 
-  ConversionRun& Run() { return run_; }
+  convert::ConversionRun& Run() { return run_; }
   // Shows the console's screen when it was last shown kShowEvery ago or
   // more; the list shows the last file's lines when it comes back.
   void ShowIfDue(text::Console& console);
 
  private:
-  ConversionRun run_;
+  convert::ConversionRun run_;
   std::function<Clock::time_point()> now_;
   Clock::time_point last_shown_;
 };

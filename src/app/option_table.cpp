@@ -48,8 +48,8 @@ constexpr OptionWord Word(std::string_view word, Enum value) {
 }
 
 constexpr std::array kIncludeWords = {
-    Word("asm", IncludeLanguage::kAssembler),
-    Word("c", IncludeLanguage::kC),
+    Word("asm", convert::IncludeLanguage::kAssembler),
+    Word("c", convert::IncludeLanguage::kC),
 };
 constexpr std::array kDitherWords = {
     Word("none", spectrum::Dither::kNone),
@@ -82,7 +82,7 @@ constexpr std::string_view kAsItIs = "an exact picture is converted as it is";
 constexpr OptionRule kNeedsPictureMode = {
     kPictureModes, "it tells how a picture of any kind is converted"};
 
-ConversionOptions& Conversion(OptionParse& parse) {
+convert::ConversionOptions& Conversion(OptionParse& parse) {
   return parse.arguments.conversion;
 }
 
@@ -153,7 +153,7 @@ constexpr std::array kOptions =
          .effect =
              [](OptionParse& parse, const GivenValue& value) {
                Conversion(parse).include =
-                   static_cast<IncludeLanguage>(value.word);
+                   static_cast<convert::IncludeLanguage>(value.word);
                return true;
              },
          .help = "also write the screen as source text for a "
@@ -226,7 +226,7 @@ constexpr std::array kOptions =
          .alias = "--color",
          .effect =
              [](OptionParse& parse, const GivenValue&) {
-               Conversion(parse).mode = PictureMode::kColour;
+               Conversion(parse).mode = convert::PictureMode::kColour;
                return true;
              },
          .setting = kPictureMode,
@@ -243,7 +243,7 @@ constexpr std::array kOptions =
          .value_rule = "{}=exact: only a picture a Spectrum shows as it is",
          .effect =
              [](OptionParse& parse, const GivenValue&) {
-               Conversion(parse).mode = PictureMode::kExactColour;
+               Conversion(parse).mode = convert::PictureMode::kExactColour;
                return true;
              },
          .setting = kPictureMode,
@@ -259,7 +259,7 @@ constexpr std::array kOptions =
         {.name = "--mono",
          .effect =
              [](OptionParse& parse, const GivenValue&) {
-               Conversion(parse).mode = PictureMode::kMono;
+               Conversion(parse).mode = convert::PictureMode::kMono;
                return true;
              },
          .setting = kPictureMode,

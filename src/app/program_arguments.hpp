@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_options.hpp"
+#include "convert/conversion_options.hpp"
 
 namespace morvane::app {
 
@@ -18,7 +18,7 @@ struct ProgramArguments {
     kUsageError,
   };
   Action action = Action::kInteractive;
-  ConversionOptions conversion;
+  convert::ConversionOptions conversion;
   bool quiet = false;
   std::vector<std::string> files;
   // For a usage error: what stderr is told, whole lines.

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "app/conversions_of_run.hpp"
 #include "app/list_batch.hpp"
 #include "app/window_report.hpp"
+#include "convert/conversions_of_run.hpp"
 #include "picture/picture_file.hpp"
 #include "selector/dir_listing.hpp"
 #include "selector/file_selector.hpp"
@@ -49,20 +49,21 @@ void ShowFarewell(text::Console& console) {
   console.SetForeground(text::kLightGrey);
 }
 
-std::string_view ListMask(const ConversionOptions& options) {
+std::string_view ListMask(const convert::ConversionOptions& options) {
   static const std::string bitmaps =
       picture::EndingsMask(*picture::PictureFormatNamed("BMP"));
   static const std::string pictures = picture::PictureEndingsMask();
   static const std::string bitmaps_and_screens = bitmaps + ";*.scr";
   static const std::string pictures_and_screens = pictures + ";*.scr";
-  if (options.mode == PictureMode::kBitmap) {
+  if (options.mode == convert::PictureMode::kBitmap) {
     return options.screens ? bitmaps_and_screens : bitmaps;
   }
   return options.screens ? pictures_and_screens : pictures;
 }
 
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
-                      const ConversionOptions& options, ListWatcher* watcher) {
+                      const convert::ConversionOptions& options,
+                      ListWatcher* watcher) {
   const std::size_t screen_rows =
       static_cast<std::size_t>(text::ScreenRows(console.ScreenMode()));
   const int last_row = static_cast<int>(screen_rows);
@@ -74,7 +75,7 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
   state.list_rows = screen_rows - kRowsBesideList;
 
   // Every conversion of the program's run goes as its options say.
-  const ConversionsOfRun conversions(options);
+  const convert::ConversionsOfRun conversions(options);
   std::string chosen;
   bool quit_requested = false;
   while (!quit_requested) {
@@ -93,8 +94,8 @@ void RunProgramDriver(text::Console& console, selector::SelectorState& state,
           watcher->BatchFile(done, chosen_count, chosen);
         }
         ConvertChosenFile(console, screen_rows,
-                          SourceFile::InCurrentDirectory(chosen), conversions,
-                          &batch);
+                          convert::SourceFile::InCurrentDirectory(chosen),
+                          conversions, &batch);
         ++done;
       } while (selector::NextMarkedFile(state, chosen));
     } else {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_options.hpp"
+#include "convert/conversion_options.hpp"
 #include "selector/dir_list.hpp"
 #include "selector/list_watcher.hpp"
 #include "text/console.hpp"
@@ -20,7 +20,7 @@ inline constexpr std::string_view kAuthorAddress = "www.example.org/morvane";
 // The mask of the list that converts with `options`: the files it shows
 // besides the directories, bitmaps (BMP), or with --colour and --mono every
 // picture the conversions read; with --screens screen files too.
-std::string_view ListMask(const ConversionOptions& options);
+std::string_view ListMask(const convert::ConversionOptions& options);
 
 // Colours of the farewell lines: yellow, yellow, light cyan.
 inline constexpr std::array<int, 3> kFarewellColours = {
@@ -40,7 +40,7 @@ using selector::ListWatcher;
 // hold for every conversion. `watcher`, when given, is told when the list is
 // shown and left.
 void RunProgramDriver(text::Console& console, selector::SelectorState& state,
-                      const ConversionOptions& options = {},
+                      const convert::ConversionOptions& options = {},
                       ListWatcher* watcher = nullptr);
 
 }  // namespace morvane::app

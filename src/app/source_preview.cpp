@@ -1,10 +1,10 @@
 #include "app/source_preview.hpp"
 
-#include "app/conversion_pipeline.hpp"
-#include "app/picture_conversion.hpp"
-#include "app/png_conversion.hpp"
 #include "app/program_driver.hpp"
-#include "app/rejection_text.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/picture_conversion.hpp"
+#include "convert/png_conversion.hpp"
+#include "convert/rejection_text.hpp"
 #include "preview/screen_preview.hpp"
 #include "spectrum/colour_words.hpp"
 #include "spectrum/screen_conversion.hpp"
@@ -35,14 +35,14 @@ preview::PreviewContent TextPreview(std::vector<preview::PreviewLine> lines) {
 
 }  // namespace
 
-preview::PreviewContent PreviewOfSource(std::uint64_t length,
-                                        std::span<const std::uint8_t> bytes,
-                                        const ConversionOptions& options) {
+preview::PreviewContent PreviewOfSource(
+    std::uint64_t length, std::span<const std::uint8_t> bytes,
+    const convert::ConversionOptions& options) {
   SourceImage source;
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
     return TextPreview(
-        {{std::string(kRejectedText), preview::kRejectionAttribute},
+        {{std::string(convert::kRejectedText), preview::kRejectionAttribute},
          {spectrum::RejectionReason(check, length, bytes.size()),
           preview::kRejectionAttribute}});
   }
@@ -68,9 +68,9 @@ preview::PreviewContent PreviewOfScreenFile(
   const std::optional<spectrum::ScreenFileParts> parts =
       spectrum::SplitScreenFile(bytes);
   if (!parts) {
-    return TextPreview(
-        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
-         {"It has " + Plural(length, "byte.", "bytes.")}});
+    return TextPreview({{convert::AsSentence(convert::kNotAScreenFile),
+                         preview::kRejectionAttribute},
+                        {"It has " + Plural(length, "byte.", "bytes.")}});
   }
   preview::PreviewContent content;
   content.has_picture = true;
@@ -86,16 +86,18 @@ preview::PreviewContent PreviewOfScreenFile(
   return content;
 }
 
-preview::PreviewContent PreviewOfPicture(std::uint64_t length,
-                                         std::span<const std::uint8_t> bytes,
-                                         const ConversionOptions& options) {
-  PictureScreen made = MakePictureScreen(length, bytes, options);
+preview::PreviewContent PreviewOfPicture(
+    std::uint64_t length, std::span<const std::uint8_t> bytes,
+    const convert::ConversionOptions& options) {
+  convert::PictureScreen made =
+      convert::MakePictureScreen(length, bytes, options);
   if (!made.screen) {
     std::vector<preview::PreviewLine> lines = {
-        {AsSentence(made.rejection.reason), preview::kRejectionAttribute}};
+        {convert::AsSentence(made.rejection.reason),
+         preview::kRejectionAttribute}};
     if (!made.rejection.details.empty()) {
       lines.push_back(
-          {FirstDetail(made.rejection), preview::kRejectionAttribute});
+          {convert::FirstDetail(made.rejection), preview::kRejectionAttribute});
     }
     return TextPreview(std::move(lines));
   }
@@ -105,7 +107,7 @@ preview::PreviewContent PreviewOfPicture(std::uint64_t length,
   content.form = made.form;
   content.short_form = made.form.substr(0, made.form.find(','));
   // A monochrome screen written without attributes has no colours to show.
-  if (options.mode != PictureMode::kMono || options.attributes) {
+  if (options.mode != convert::PictureMode::kMono || options.attributes) {
     preview::GiveScreenColours(content, made.screen->attributes, false);
   }
   return content;
@@ -113,7 +115,7 @@ preview::PreviewContent PreviewOfPicture(std::uint64_t length,
 
 preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
                                       const std::string& shown_name,
-                                      const ConversionOptions& options,
+                                      const convert::ConversionOptions& options,
                                       bool screen_file) {
   using platform::FileForm;
   if (peek.error != 0) {
@@ -125,36 +127,38 @@ preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
     if (screen_file) {
       return PreviewOfScreenFile(peek.identity.size, peek.bytes);
     }
-    if (options.mode != PictureMode::kBitmap) {
+    if (options.mode != convert::PictureMode::kBitmap) {
       return PreviewOfPicture(peek.identity.size, peek.bytes, options);
     }
     return PreviewOfSource(peek.identity.size, peek.bytes, options);
   }
-  const std::string what = WhatFileIs(peek.form);
+  const std::string what = convert::WhatFileIs(peek.form);
   // Such a file has no length, so the conversion rejects it; it is never
   // read here, where reading could wait for ever or never end.
   if (screen_file) {
     return TextPreview(
-        {{AsSentence(kNotAScreenFile), preview::kRejectionAttribute},
+        {{convert::AsSentence(convert::kNotAScreenFile),
+          preview::kRejectionAttribute},
          {"It is " + what + ", not a regular file, and is not read.",
           preview::kRejectionAttribute}});
   }
-  if (options.mode != PictureMode::kBitmap) {
-    return TextPreview({{AsSentence(NotARegularPicture(peek.form)),
-                         preview::kRejectionAttribute}});
+  if (options.mode != convert::PictureMode::kBitmap) {
+    return TextPreview(
+        {{convert::AsSentence(convert::NotARegularPicture(peek.form)),
+          preview::kRejectionAttribute}});
   }
   return TextPreview(
-      {{std::string(kRejectedText), preview::kRejectionAttribute},
+      {{std::string(convert::kRejectedText), preview::kRejectionAttribute},
        {"It is " + what + ", not a regular file, and is not read.",
         preview::kRejectionAttribute}});
 }
 
-preview::PreviewContent PreviewOfDirectory(const std::string& path,
-                                           const ConversionOptions& options) {
+preview::PreviewContent PreviewOfDirectory(
+    const std::string& path, const convert::ConversionOptions& options) {
   const std::optional<std::size_t> count =
       platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
   if (!count) return {};
-  if (options.mode != PictureMode::kBitmap) {
+  if (options.mode != convert::PictureMode::kBitmap) {
     return TextPreview(
         {{options.screens ? Plural(*count, "picture or screen file",
                                    "pictures and screen files")
@@ -167,20 +171,22 @@ preview::PreviewContent PreviewOfDirectory(const std::string& path,
   return TextPreview({{Plural(*count, ".bmp file", ".bmp files")}});
 }
 
-ConversionPreviews::ConversionPreviews(const ConversionOptions& options)
+ConversionPreviews::ConversionPreviews(
+    const convert::ConversionOptions& options)
     : options_(options), conversions_(options) {}
 
 preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
   // Read as its conversion reads it: a screen file, say, only when its size
   // is a screen's, at most 7,040 bytes.
-  const SourceFile source(name);
-  const SourceConversion conversion = conversions_.For(source);
-  const SourceReading reading = conversion.rule.Reading(source);
+  const convert::SourceFile source(name);
+  const convert::SourceConversion conversion = conversions_.For(source);
+  const convert::SourceReading reading = conversion.rule.Reading(source);
   const platform::FilePeek peek =
       platform::PeekFile(name, reading.most_bytes, reading.length_accepted);
   preview::FileRead read;
-  read.content = PreviewOfPeek(peek, text::ShowableText(name), options_,
-                               conversion.taken_as == TakenAs::kScreenFile);
+  read.content =
+      PreviewOfPeek(peek, text::ShowableText(name), options_,
+                    conversion.taken_as == convert::TakenAs::kScreenFile);
   if (peek.error == 0 && peek.form == platform::FileForm::kRegular) {
     read.identity = peek.identity;
   }

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "app/conversion_options.hpp"
-#include "app/conversions_of_run.hpp"
+#include "convert/conversion_options.hpp"
+#include "convert/conversions_of_run.hpp"
 #include "platform/file_peek.hpp"
 #include "preview/file_preview.hpp"
 #include "preview/preview_pane.hpp"
@@ -19,16 +19,16 @@ namespace morvane::app {
 // own code: the converted screen, or the rejection and why. With
 // `options`' attributes other than the plain black on white the screen is
 // in their colours, with their key.
-preview::PreviewContent PreviewOfSource(std::uint64_t length,
-                                        std::span<const std::uint8_t> bytes,
-                                        const ConversionOptions& options = {});
+preview::PreviewContent PreviewOfSource(
+    std::uint64_t length, std::span<const std::uint8_t> bytes,
+    const convert::ConversionOptions& options = {});
 
 // The preview of a picture file of `length` bytes, of which `bytes` were
 // read, converted by the picture modes' own code with `options`: the screen
 // in its colours with their key, or why there is none.
-preview::PreviewContent PreviewOfPicture(std::uint64_t length,
-                                         std::span<const std::uint8_t> bytes,
-                                         const ConversionOptions& options);
+preview::PreviewContent PreviewOfPicture(
+    std::uint64_t length, std::span<const std::uint8_t> bytes,
+    const convert::ConversionOptions& options);
 
 // The preview of a screen file of `length` bytes, of which `bytes` (at most
 // spectrum::kPlus3DosScreenSize) were read: its picture in its colours,
@@ -39,29 +39,28 @@ preview::PreviewContent PreviewOfScreenFile(
 // The preview of what was found at a file's name: the source's preview by
 // the conversion `options` ask for (a screen file's when `screen_file`), or
 // what keeps it from being read. `shown_name` is the name made showable.
-preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                      const std::string& shown_name,
-                                      const ConversionOptions& options = {},
-                                      bool screen_file = false);
+preview::PreviewContent PreviewOfPeek(
+    const platform::FilePeek& peek, const std::string& shown_name,
+    const convert::ConversionOptions& options = {}, bool screen_file = false);
 
 // The preview of a directory: how many files the list with `options` would
 // show in it (.bmp files, or pictures, and screen files with --screens),
 // when it can be told quickly; otherwise nothing.
 preview::PreviewContent PreviewOfDirectory(
-    const std::string& path, const ConversionOptions& options = {});
+    const std::string& path, const convert::ConversionOptions& options = {});
 
 // The entries of the list as the conversions with `options` take them.
 class ConversionPreviews : public preview::EntryPreviews {
  public:
-  explicit ConversionPreviews(const ConversionOptions& options = {});
+  explicit ConversionPreviews(const convert::ConversionOptions& options = {});
 
   preview::FileRead OfFile(const std::string& name) override;
   preview::PreviewContent OfDirectory(const std::string& name) override;
 
  private:
-  ConversionOptions options_;
+  convert::ConversionOptions options_;
   // How each file is read, as the conversions read it.
-  ConversionsOfRun conversions_;
+  convert::ConversionsOfRun conversions_;
 };
 
 }  // namespace morvane::app

@@ -16,15 +16,15 @@ std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
 // True when converted; every other outcome has been reported.
 bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
-                ConversionRun& run, bool quiet, std::ostream& out,
+                convert::ConversionRun& run, bool quiet, std::ostream& out,
                 std::ostream& err) {
-  const SourceFile file(path);
-  const SourceRule& rule = rule_for(file);
+  const convert::SourceFile file(path);
+  const convert::SourceRule& rule = rule_for(file);
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
   try {
-    return ConvertSource(file, rule, run, io, report) ==
-           ConversionOutcome::kConverted;
+    return convert::ConvertSource(file, rule, run, io, report) ==
+           convert::ConversionOutcome::kConverted;
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
                   error.message());
@@ -59,14 +59,15 @@ int StatusAfterOutput(std::ostream& out, std::ostream& err, int status) {
 }
 
 void StreamReport::Started() {
-  if (!quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
+  if (!quiet_) out_ << convert::kFileLabel << Shown(file_.Path()) << '\n';
 }
 
-void StreamReport::Rejected(const Rejection& rejection) {
-  if (const auto* refusal = std::get_if<Refusal>(&rejection)) {
+void StreamReport::Rejected(const convert::Rejection& rejection) {
+  if (const auto* refusal = std::get_if<convert::Refusal>(&rejection)) {
     ReportProblem(out_, err_, file_.Path(), refusal->reason);
     // Each detail on its own line under it, the first kDetailsShown of them.
-    const std::size_t shown = std::min(refusal->details.size(), kDetailsShown);
+    const std::size_t shown =
+        std::min(refusal->details.size(), convert::kDetailsShown);
     for (std::size_t i = 0; i < shown; ++i) {
       err_ << "  " << Shown(refusal->details[i]) << '\n';
     }
@@ -77,31 +78,35 @@ void StreamReport::Rejected(const Rejection& rejection) {
     return;
   }
   // Without its "File : " line a quiet run could not tell which file.
-  if (quiet_) out_ << kFileLabel << Shown(file_.Path()) << '\n';
-  out_ << kRejectedText << '\n'
-       << std::get<FailedSourceCheck>(rejection).record_count << '\n';
+  if (quiet_) out_ << convert::kFileLabel << Shown(file_.Path()) << '\n';
+  out_ << convert::kRejectedText << '\n'
+       << std::get<convert::FailedSourceCheck>(rejection).record_count << '\n';
 }
 
 void StreamReport::Converting() {
-  if (!quiet_) out_ << kConvertingText << '\n';
+  if (!quiet_) out_ << convert::kConvertingText << '\n';
 }
 
-void StreamReport::Saving(std::span<const Output> outputs) {
+void StreamReport::Saving(std::span<const convert::Output> outputs) {
   if (quiet_) return;
-  for (const Output& output : outputs) {
-    out_ << kSavingLabel << Shown(file_.Beside(output.extension))
-         << SizeNote(output) << '\n';
+  for (const convert::Output& output : outputs) {
+    out_ << convert::kSavingLabel << Shown(file_.Beside(output.extension))
+         << convert::SizeNote(output) << '\n';
   }
 }
 
 void StreamReport::Completed() {
-  if (!quiet_) out_ << kCompletedText << '\n';
+  if (!quiet_) out_ << convert::kCompletedText << '\n';
 }
 
-int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
-                     bool quiet, std::ostream& out, std::ostream& err) {
+int ConvertOnStreams(std::span<const std::string> paths,
+                     const convert::SourceRule& rule, bool quiet,
+                     std::ostream& out, std::ostream& err) {
   return ConvertOnStreams(
-      paths, [&rule](const SourceFile&) -> const SourceRule& { return rule; },
+      paths,
+      [&rule](const convert::SourceFile&) -> const convert::SourceRule& {
+        return rule;
+      },
       quiet, out, err);
 }
 
@@ -109,7 +114,7 @@ int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
                      std::ostream& out, std::ostream& err) {
   int status = kExitConverted;
-  ConversionRun run;
+  convert::ConversionRun run;
   for (const std::string& path : paths) {
     platform::ThrowIfExitRequested();
     if (!ConvertOne(path, rule_for, run, quiet, out, err)) {

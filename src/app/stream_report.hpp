@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_pipeline.hpp"
-#include "app/source_file.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/source_file.hpp"
 
 namespace morvane::app {
 
@@ -32,20 +32,20 @@ int StatusAfterOutput(std::ostream& out, std::ostream& err, int status);
 // path as it was given, the "Saving : " lines the paths of the new files.
 // When quiet, only problems are told, and a rejected file's "File : " line
 // with its rejection.
-class StreamReport final : public ConversionReport {
+class StreamReport final : public convert::ConversionReport {
  public:
-  StreamReport(const SourceFile& file, bool quiet, std::ostream& out,
+  StreamReport(const convert::SourceFile& file, bool quiet, std::ostream& out,
                std::ostream& err)
       : file_(file), quiet_(quiet), out_(out), err_(err) {}
 
   void Started() override;
-  void Rejected(const Rejection& rejection) override;
+  void Rejected(const convert::Rejection& rejection) override;
   void Converting() override;
-  void Saving(std::span<const Output> outputs) override;
+  void Saving(std::span<const convert::Output> outputs) override;
   void Completed() override;
 
  private:
-  const SourceFile& file_;
+  const convert::SourceFile& file_;
   bool quiet_;
   std::ostream& out_;
   std::ostream& err_;
@@ -55,10 +55,12 @@ class StreamReport final : public ConversionReport {
 // in one run; a file that is rejected, refused or fails gets its lines and
 // the others go on. Gives kExitConverted when every file was converted and the
 // output arrived, kExitNotAllConverted otherwise.
-int ConvertOnStreams(std::span<const std::string> paths, const SourceRule& rule,
-                     bool quiet, std::ostream& out, std::ostream& err);
+int ConvertOnStreams(std::span<const std::string> paths,
+                     const convert::SourceRule& rule, bool quiet,
+                     std::ostream& out, std::ostream& err);
 // The same with each path's rule chosen by `rule_for`.
-using RuleForSource = std::function<const SourceRule&(const SourceFile&)>;
+using RuleForSource =
+    std::function<const convert::SourceRule&(const convert::SourceFile&)>;
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
                      std::ostream& out, std::ostream& err);

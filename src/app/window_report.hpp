@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "app/conversion_options.hpp"
-#include "app/conversions_of_run.hpp"
 #include "app/list_batch.hpp"
-#include "app/source_file.hpp"
+#include "convert/conversion_options.hpp"
+#include "convert/conversions_of_run.hpp"
+#include "convert/source_file.hpp"
 #include "text/console.hpp"
 
 namespace morvane::app {
@@ -19,13 +19,13 @@ namespace morvane::app {
 // file is one of `batch`, or a batch of its own, converted as the run's
 // `conversions` say.
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const SourceFile& file,
-                       const ConversionsOfRun& conversions,
+                       const convert::SourceFile& file,
+                       const convert::ConversionsOfRun& conversions,
                        ListBatch* batch = nullptr);
 // The same with the conversions of `options`.
 void ConvertChosenFile(text::Console& console, std::size_t screen_rows,
-                       const SourceFile& file,
-                       const ConversionOptions& options = {},
+                       const convert::SourceFile& file,
+                       const convert::ConversionOptions& options = {},
                        ListBatch* batch = nullptr);
 
 }  // namespace morvane::app

@@ -60,8 +60,8 @@ class BatchDisplayTest : public ::testing::Test {
   void ConvertAll(milliseconds step) {
     ListBatch batch([this, step] { return now_ += step; });
     for (int i = 0; i < kFiles; ++i) {
-      ConvertChosenFile(console_, 25, SourceFile(dir_.Join(Name(i))), {},
-                        &batch);
+      ConvertChosenFile(console_, 25, convert::SourceFile(dir_.Join(Name(i))),
+                        {}, &batch);
     }
   }
 

@@ -51,7 +51,7 @@ class ConversionSignalsTest : public ::testing::Test {
     platform::ResetSignalState();
   }
   void Convert() {
-    ConvertChosenFile(console_, 25, SourceFile(dir_.Join("pic.bmp")));
+    ConvertChosenFile(console_, 25, convert::SourceFile(dir_.Join("pic.bmp")));
   }
 
   TempDir dir_;

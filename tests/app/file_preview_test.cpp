@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_conversion.hpp"
 #include "app/source_preview.hpp"
+#include "convert/picture_conversion.hpp"
 #include "preview/preview_pane.hpp"
 #include "preview/screen_preview.hpp"
 #include "selector/dir_list.hpp"
@@ -291,7 +291,7 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
 // plain attributes, asked for or not, keep the preview as it was.
 TEST(FilePreviewTextTest, ABitmapWithAttributesShowsTheirColours) {
   const std::vector<std::uint8_t> bitmap = MakeBitmap(AsymmetricPicture());
-  ConversionOptions options;
+  convert::ConversionOptions options;
   const preview::PreviewContent plain =
       PreviewOfSource(bitmap.size(), bitmap, options);
   options.attributes = 0x38;
@@ -318,12 +318,13 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
   ASSERT_FALSE(path.empty());
   const std::string text = testing::ReadFile(path);
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  ConversionOptions options;
-  options.mode = PictureMode::kExactColour;
+  convert::ConversionOptions options;
+  options.mode = convert::PictureMode::kExactColour;
   const preview::PreviewContent colour =
       PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(colour.has_picture) << LinesOf(colour);
-  const PictureScreen made = MakePictureScreen(bytes.size(), bytes, options);
+  const convert::PictureScreen made =
+      convert::MakePictureScreen(bytes.size(), bytes, options);
   ASSERT_TRUE(made.screen);
   EXPECT_EQ(colour.colours,
             std::vector<std::uint8_t>(made.screen->attributes.begin(),
@@ -332,7 +333,7 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
                                         made.screen->attributes.end());
   EXPECT_EQ(colour.key, std::to_string(distinct.size()) + " attributes");
 
-  options.mode = PictureMode::kMono;
+  options.mode = convert::PictureMode::kMono;
   const preview::PreviewContent mono =
       PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(mono.has_picture);
@@ -423,8 +424,8 @@ class ScreensPreviewTest : public ::testing::Test {
     side_.colours = true;
     preview_.ListShown(state_);
   }
-  static ConversionOptions Screens() {
-    ConversionOptions options;
+  static convert::ConversionOptions Screens() {
+    convert::ConversionOptions options;
     options.screens = true;
     return options;
   }

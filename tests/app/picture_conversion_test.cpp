@@ -1,7 +1,7 @@
 // The picture modes on the command line: --colour, --colour=exact and
 // --mono with their options, through the real binary, on pictures that
 // ImageMagick makes at test time and reads back from the screens.
-#include "app/picture_conversion.hpp"
+#include "convert/picture_conversion.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/png_conversion.hpp"
+#include "convert/png_conversion.hpp"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/to_png.hpp"
 #include "png_reading.hpp"
 #include "run_morvane.hpp"
 #include "spectrum/zx0.hpp"
@@ -181,14 +182,14 @@ TEST_F(RunToPngTest, EachBadFileGetsItsLineAndTheOthersAreConverted) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const Case cases[] = {
       {dir_.Write("short.scr", std::string(6143, '\0')),
-       std::string(kNotAScreenFile)},
+       std::string(convert::kNotAScreenFile)},
       {dir_.Write("long.scr", std::string(6913, '\0')),
-       std::string(kNotAScreenFile)},
-      {dir_.Write("empty.scr", ""), std::string(kNotAScreenFile)},
+       std::string(convert::kNotAScreenFile)},
+      {dir_.Write("empty.scr", ""), std::string(convert::kNotAScreenFile)},
       {dir_.Write("nohead.scr", std::string(7040, '\0')),
-       std::string(kNotAScreenFile)},
+       std::string(convert::kNotAScreenFile)},
       // A FIFO is refused without waiting for a writer.
-      {fifo, std::string(kNotAScreenFile)},
+      {fifo, std::string(convert::kNotAScreenFile)},
       {dir_.MakeDir("dir.scr"), "is a directory"},
       {dir_.Join("missing.scr"), "File not found"},
   };
@@ -223,8 +224,8 @@ TEST_F(RunToPngTest, WhatIsNoRegularFileIsNoScreenFile) {
     ASSERT_TRUE(testing::MakeSpecialFile(special.kind, path));
     const Result result = ToPng({path, good}, true);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "morvane: " + path + ": " + std::string(kNotAScreenFile) + "\n");
+    EXPECT_EQ(result.err, "morvane: " + path + ": " +
+                              std::string(convert::kNotAScreenFile) + "\n");
     EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"g.bmp", "g.scr",
                                                       "g.scr.png", "x.scr"}));
     ASSERT_EQ(unlink(path.c_str()), 0);

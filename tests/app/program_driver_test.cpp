@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/png_conversion.hpp"
+#include "app/to_png.hpp"
 #include "selector/dir_list.hpp"
 #include "support/sample_bitmap.hpp"
 #include "support/scripted_keys.hpp"
@@ -327,7 +327,7 @@ TEST_F(ProgramDriverTest, ScreensListsAndConvertsScreenFilesToo) {
   dir_.Write("C.scr", std::string(100, 'c'));
   dir_.Write("notes.txt", "x");
   Driver driver;
-  ConversionOptions options;
+  convert::ConversionOptions options;
   options.screens = true;
   BatchWatcher watcher;
   // "+" marks the three, Enter on the last chooses them; Down ends C.scr's

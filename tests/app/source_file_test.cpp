@@ -1,4 +1,4 @@
-#include "app/source_file.hpp"
+#include "convert/source_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(SourceFileTest, SplitsThePathOnceAndKeepsItWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const SourceFile file(c.path);
+    const convert::SourceFile file(c.path);
     EXPECT_EQ(file.Path(), c.path);
     EXPECT_EQ(file.Dir(), c.dir);
     EXPECT_EQ(file.Name(), c.name);
@@ -59,7 +59,8 @@ TEST(SourceFileTest, SplitsThePathOnceAndKeepsItWhole) {
 TEST(SourceFileTest, AFileOfTheCurrentDirectoryIsReportedByItsWholePath) {
   testing::TempDir dir;
   testing::CurrentDirectory here(dir.path());
-  const SourceFile file = SourceFile::InCurrentDirectory("GAME.BMP");
+  const convert::SourceFile file =
+      convert::SourceFile::InCurrentDirectory("GAME.BMP");
   EXPECT_EQ(file.Path(), "GAME.BMP");
   EXPECT_EQ(file.Name(), "GAME");
   EXPECT_EQ(file.Ext(), ".BMP");
@@ -75,7 +76,8 @@ TEST(SourceFileTest, AFileOfTheCurrentDirectoryIsReportedByItsWholePath) {
 // the file just as well.
 TEST(SourceFileTest, AFileInTheRootGetsADoubledSlash) {
   testing::CurrentDirectory root("/");
-  const SourceFile file = SourceFile::InCurrentDirectory("x.bmp");
+  const convert::SourceFile file =
+      convert::SourceFile::InCurrentDirectory("x.bmp");
   EXPECT_EQ(file.Reported(file.Path()), "//x.bmp");
   EXPECT_TRUE(fs::equivalent("//", "/"));
 }

@@ -136,10 +136,11 @@ TEST(SourceRefusalsTest, ADirectoryIsToldAsOne) {
 }
 
 TEST(SourceRefusalsTest, ADirectoryInTheListIsToldAsOneInTheWindow) {
-  for (const PictureMode mode :
-       {PictureMode::kBitmap, PictureMode::kColour, PictureMode::kMono}) {
+  for (const convert::PictureMode mode :
+       {convert::PictureMode::kBitmap, convert::PictureMode::kColour,
+        convert::PictureMode::kMono}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    ConversionOptions options;
+    convert::ConversionOptions options;
     options.mode = mode;
     TempDir dir;
     dir.MakeDir("marked.bmp");
@@ -147,8 +148,9 @@ TEST(SourceRefusalsTest, ADirectoryInTheListIsToldAsOneInTheWindow) {
     TestConsole console;
     console.keys.Add('k');
     ListBatch batch;
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("marked.bmp")),
-                      options, &batch);
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("marked.bmp")), options,
+                      &batch);
     std::vector<std::string> window;
     for (int row = 21; row <= 25; ++row) {
       window.push_back(TrimRight(console.Row(row)));
@@ -157,8 +159,9 @@ TEST(SourceRefusalsTest, ADirectoryInTheListIsToldAsOneInTheWindow) {
               (std::vector<std::string>{"File : marked.bmp", "Is a directory.",
                                         "Press any key.", "", ""}));
     EXPECT_EQ(console.keys.Remaining(), 0u);
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("next.bmp")),
-                      options, &batch);
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("next.bmp")), options,
+                      &batch);
     EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   }
 }

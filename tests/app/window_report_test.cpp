@@ -77,8 +77,8 @@ std::string RawScreen(const std::string& bytes) {
 
 class ConvertChosenFileTest : public ::testing::Test {
  protected:
-  SourceFile Chosen(const std::string& name, const std::string& ext) {
-    return SourceFile(dir_.Join(name + ext));
+  convert::SourceFile Chosen(const std::string& name, const std::string& ext) {
+    return convert::SourceFile(dir_.Join(name + ext));
   }
   // Runs one conversion on a console of `rows` rows.
   void Convert(TestConsole& console, std::size_t rows, const std::string& name,
@@ -228,7 +228,8 @@ TEST_F(ConvertChosenFileTest, BadInputTable) {
     dir.Write("PIC.bmp", c.bytes);
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("PIC.bmp")));
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("PIC.bmp")));
     if (c.rejected_count >= 0) {
       EXPECT_EQ(TrimRight(console.Row(22)), kRejected) << c.what;
       EXPECT_EQ(TrimRight(console.Row(23)), std::to_string(c.rejected_count))
@@ -300,12 +301,14 @@ TEST_F(ConvertChosenFileTest, WhatIsNoRegularFileIsRejectedUnopened) {
     dir.Write("z.bmp", Bitmap());
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("x.bmp")));
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("x.bmp")));
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{"File : x.bmp", std::string(kRejected),
                                         "0", "Press any key.", ""}));
     EXPECT_EQ(console.keys.Remaining(), 0u);
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("z.bmp")));
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("z.bmp")));
     EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
     EXPECT_EQ(ReadFile(dir.Join("z.scr")),
               AsText(ScreenOfPicture(AsymmetricPicture())));
@@ -321,7 +324,7 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
   struct Case {
     const char* source;
     const char* link_to;
-    ConversionOptions options;
+    convert::ConversionOptions options;
     const char* refusal;
   };
   const Case kCases[] = {
@@ -342,8 +345,8 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
     dir.Write("z.bmp", Bitmap());
     TestConsole console;
     console.keys.Add('k');
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join(c.source)),
-                      c.options);
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join(c.source)), c.options);
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{"File : " + std::string(c.source),
                                         c.refusal, "Press any key.", "", ""}));
@@ -351,8 +354,8 @@ TEST_F(ConvertChosenFileTest, ASourceThatIsItsOwnOutputIsRefused) {
     EXPECT_EQ(console.AttrMap(23, 1, 5), Repeated("07", 5));
     EXPECT_EQ(console.keys.Remaining(), 0u);
     EXPECT_EQ(ReadFile(dir.Join(c.link_to)), Bitmap());
-    ConvertChosenFile(console.console, 25, SourceFile(dir.Join("z.bmp")),
-                      c.options);
+    ConvertChosenFile(console.console, 25,
+                      convert::SourceFile(dir.Join("z.bmp")), c.options);
     EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   }
 }
@@ -371,9 +374,11 @@ TEST_F(ConvertChosenFileTest, ASecondSourceOfTheSameOutputsIsRefused) {
   {
     ListBatch batch;
     ConvertChosenFile(console.console, 25,
-                      SourceFile::InCurrentDirectory("a.BMP"), {}, &batch);
+                      convert::SourceFile::InCurrentDirectory("a.BMP"), {},
+                      &batch);
     ConvertChosenFile(console.console, 25,
-                      SourceFile::InCurrentDirectory("a.bmp"), {}, &batch);
+                      convert::SourceFile::InCurrentDirectory("a.bmp"), {},
+                      &batch);
     EXPECT_EQ(WindowRows(console, 25),
               (std::vector<std::string>{
                   "File : a.bmp",
@@ -384,7 +389,8 @@ TEST_F(ConvertChosenFileTest, ASecondSourceOfTheSameOutputsIsRefused) {
   }
   ListBatch next;
   ConvertChosenFile(console.console, 25,
-                    SourceFile::InCurrentDirectory("a.bmp"), {}, &next);
+                    convert::SourceFile::InCurrentDirectory("a.bmp"), {},
+                    &next);
   EXPECT_EQ(TrimRight(console.Row(24)), "Succesfully completed.");
   EXPECT_EQ(ReadFile(dir_.Join("a.scr")), std::string(6144, '\xFF'));
 }
@@ -416,8 +422,9 @@ TEST_F(ConvertChosenFileTest, LongPathsAndNamesAreNeverCut) {
   const std::string name(200, 'N');
   dir_.Write(relative + "/" + name + ".bmp", Bitmap());
   TestConsole console;
-  ConvertChosenFile(console.console, 25,
-                    SourceFile(dir_.Join(relative + "/" + name + ".bmp")));
+  ConvertChosenFile(
+      console.console, 25,
+      convert::SourceFile(dir_.Join(relative + "/" + name + ".bmp")));
   EXPECT_EQ(ReadFile(dir_.Join(relative + "/" + name + ".scr")),
             AsText(ScreenOfPicture(AsymmetricPicture())));
   // The long lines wrap and the window scrolls: the last line sits just
@@ -491,7 +498,8 @@ TEST_F(ConvertChosenFileTest, FailuresAreFatalAndLeaveTheOldScreenFile) {
       }
       TestConsole console;
       try {
-        ConvertChosenFile(console.console, 25, SourceFile(dir.Join("P.BMP")));
+        ConvertChosenFile(console.console, 25,
+                          convert::SourceFile(dir.Join("P.BMP")));
       } catch (const FatalError& error) {
         for (int row = 21; row <= 25; ++row) {
           if (TrimRight(console.Row(row)) == "Succesfully completed.") {
@@ -568,8 +576,8 @@ TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
   const std::string name_20(20, 'n');
   const std::string name_30(30, 'm');
   const auto options_for = [](bool tap, std::optional<spectrum::Zx0Version> zx0,
-                              std::optional<IncludeLanguage> include) {
-    ConversionOptions options;
+                              std::optional<convert::IncludeLanguage> include) {
+    convert::ConversionOptions options;
     options.tap = tap;
     options.zx0 = zx0;
     options.include = include;
@@ -577,29 +585,30 @@ TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
   };
   const struct {
     std::string name;
-    ConversionOptions options;
+    convert::ConversionOptions options;
     // The line, with "#" where the .zx0's size goes.
     std::string saving;
   } kCases[] = {
       {"LOGO", options_for(false, spectrum::Zx0Version::kV2, std::nullopt),
        "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes)"},
-      {"LOGO", options_for(false, std::nullopt, IncludeLanguage::kC),
+      {"LOGO", options_for(false, std::nullopt, convert::IncludeLanguage::kC),
        "Saving : LOGO.scr, LOGO.scr.h"},
       {"LOGO",
        options_for(true, spectrum::Zx0Version::kClassic,
-                   IncludeLanguage::kAssembler),
+                   convert::IncludeLanguage::kAssembler),
        "Saving : LOGO.scr, LOGO.scr.zx0 (# bytes), LOGO.scr.zx0.asm, "
        "LOGO.tap"},
       {name_20,
        options_for(true, spectrum::Zx0Version::kV2,
-                   IncludeLanguage::kAssembler),
+                   convert::IncludeLanguage::kAssembler),
        "Saving : " + name_20 + ".scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
       {name_30,
        options_for(true, spectrum::Zx0Version::kV2,
-                   IncludeLanguage::kAssembler),
+                   convert::IncludeLanguage::kAssembler),
        "Saving : .scr, .scr.zx0 (# bytes), .scr.zx0.asm, .tap"},
       // Two files keep the tape's forms.
-      {name_30 + "xx", options_for(false, std::nullopt, IncludeLanguage::kC),
+      {name_30 + "xx",
+       options_for(false, std::nullopt, convert::IncludeLanguage::kC),
        "Saving : " + name_30 + "xx.scr, .scr.h"},
   };
   for (const auto& c : kCases) {
@@ -611,7 +620,8 @@ TEST_F(ConvertChosenFileTest, BuildFilesShareTheScreensSavingLine) {
       dir.Write(c.name + ".BMP", Bitmap());
       TestConsole console(mode);
       ConvertChosenFile(console.console, static_cast<std::size_t>(rows),
-                        SourceFile(dir.Join(c.name + ".BMP")), c.options);
+                        convert::SourceFile(dir.Join(c.name + ".BMP")),
+                        c.options);
       std::string saving = c.saving;
       if (const std::size_t at = saving.find('#'); at != std::string::npos) {
         saving.replace(
@@ -661,13 +671,13 @@ TEST_F(ConvertChosenFileTest, AFileOfTheCurrentDirectoryIsOpenedByItsName) {
   testing::CurrentDirectory here(dir_.path());
   TestConsole console;
   ConvertChosenFile(console.console, 25,
-                    SourceFile::InCurrentDirectory("A.BMP"));
+                    convert::SourceFile::InCurrentDirectory("A.BMP"));
   EXPECT_EQ(TrimRight(console.Row(23)), "Saving : A.scr");
   EXPECT_EQ(ReadFile(dir_.Join("A.scr")),
             AsText(ScreenOfPicture(AsymmetricPicture())));
   try {
     ConvertChosenFile(console.console, 25,
-                      SourceFile::InCurrentDirectory("GONE.BMP"));
+                      convert::SourceFile::InCurrentDirectory("GONE.BMP"));
     FAIL() << "no fatal error";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.message(), "File not found");

@@ -1,11 +1,11 @@
-#include "app/bitmap_conversion.hpp"
+#include "convert/bitmap_conversion.hpp"
 
 #include <algorithm>
 
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 namespace {
 
 // The size test: one whole 6206-byte record, 6206 to 12411 bytes.
@@ -41,4 +41,4 @@ std::variant<spectrum::AttributedScreen, Rejection> BitmapToScreen::Make(
   return screen;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -1,11 +1,11 @@
-#include "app/picture_conversion.hpp"
+#include "convert/picture_conversion.hpp"
 
 #include "picture/picture_file.hpp"
 #include "spectrum/colour_screen.hpp"
 #include "spectrum/exact_picture.hpp"
 #include "spectrum/mono_screen.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 namespace {
 
 using spectrum::AttributedScreen;
@@ -125,4 +125,4 @@ std::variant<AttributedScreen, Rejection> PictureToScreen::Make(
   return *made.screen;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -4,11 +4,11 @@
 #include <span>
 #include <variant>
 
-#include "app/writers.hpp"
+#include "convert/writers.hpp"
 #include "spectrum/attribute.hpp"
 #include "spectrum/attributed_screen.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // Bitmaps into screens: a source of 6206 to 12411 bytes that passes the
 // header check becomes its screen, every cell in `attribute`; any other is
@@ -27,4 +27,4 @@ class BitmapToScreen final : public Rule<spectrum::AttributedScreen> {
   spectrum::Attribute attribute_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

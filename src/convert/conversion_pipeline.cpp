@@ -1,10 +1,10 @@
-#include "app/conversion_pipeline.hpp"
+#include "convert/conversion_pipeline.hpp"
 
 #include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
 #include "text/display_text.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 namespace {
 
 // What was read of a source: its length and at most the rule's bytes.
@@ -158,4 +158,4 @@ ConversionOutcome ConvertSource(const SourceFile& source,
   return ConversionOutcome::kConverted;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -13,7 +13,7 @@
 
 // What one run of the program converts, and into what: the options of the
 // command line and of the list alike.
-namespace morvane::app {
+namespace morvane::convert {
 
 // The extension of every screen file, whatever the case of the source's.
 inline constexpr std::string_view kScreenExtension = ".scr";
@@ -94,4 +94,4 @@ constexpr bool ScreenFilesKeepAttributes(const ConversionOptions& options) {
          options.attributes.has_value();
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

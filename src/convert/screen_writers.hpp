@@ -5,13 +5,13 @@
 #include <span>
 #include <string>
 
-#include "app/conversion_options.hpp"
-#include "app/writers.hpp"
+#include "convert/conversion_options.hpp"
+#include "convert/writers.hpp"
 #include "spectrum/attributed_screen.hpp"
 #include "spectrum/zx0.hpp"
 
 // The files made of a Spectrum screen, one writer each.
-namespace morvane::app {
+namespace morvane::convert {
 
 using ScreenWriter = Writer<spectrum::AttributedScreen>;
 
@@ -89,4 +89,4 @@ class IncludeWriter final : public ScreenWriter {
   std::size_t included_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -1,14 +1,12 @@
-#include "app/png_conversion.hpp"
+#include "convert/png_conversion.hpp"
 
-#include "app/conversions_of_run.hpp"
-#include "app/stream_report.hpp"
 #include "picture/png_writer.hpp"
 #include "spectrum/attribute.hpp"
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "text/display_text.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 namespace {
 
 // A compressed screen is known by its name: NAME.zx0, in any case.
@@ -96,16 +94,4 @@ std::optional<Refusal> PngWriter::Write(const SourceFile&,
   return std::nullopt;
 }
 
-int RunToPng(std::span<const std::string> files, std::ostream& out,
-             std::ostream& err, bool quiet, spectrum::Zx0Version zx0_version) {
-  const ConversionsOfRun conversions =
-      ConversionsOfRun::ScreenFilesToPictures(zx0_version);
-  return ConvertOnStreams(
-      files,
-      [&](const SourceFile& file) -> const SourceRule& {
-        return conversions.For(file).rule;
-      },
-      quiet, out, err);
-}
-
-}  // namespace morvane::app
+}  // namespace morvane::convert

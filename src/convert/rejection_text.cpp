@@ -1,6 +1,6 @@
-#include "app/rejection_text.hpp"
+#include "convert/rejection_text.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 std::string AsSentence(std::string_view reason) {
   std::string sentence(reason);
@@ -20,4 +20,4 @@ std::string FirstDetail(const Refusal& refusal) {
   return AsSentence(first);
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

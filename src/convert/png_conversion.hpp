@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "app/conversion_pipeline.hpp"
-#include "app/writers.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/writers.hpp"
 #include "spectrum/screen_picture.hpp"
 #include "spectrum/zx0.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // The message for a file that is not a screen file.
 inline const std::string kNotAScreenFile =
@@ -58,13 +57,4 @@ class PngWriter final : public Writer<spectrum::ScreenPicture> {
                                Output& output) const override;
 };
 
-// `morvane --to-png FILE...`: each FILE into its picture, with the lines
-// "File : FILE", "Saving : FILE.png" and "Succesfully completed." on `out`
-// (nothing when `quiet`), each problem as one "morvane: PATH: MESSAGE" line
-// on `err`, and the other files go on; a .zx0 FILE is read in
-// `zx0_version`. Returns 0 when every FILE was converted, 1 otherwise.
-int RunToPng(std::span<const std::string> files, std::ostream& out,
-             std::ostream& err, bool quiet = false,
-             spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2);
-
-}  // namespace morvane::app
+}  // namespace morvane::convert

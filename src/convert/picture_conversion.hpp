@@ -8,13 +8,13 @@
 #include <utility>
 #include <variant>
 
-#include "app/conversion_options.hpp"
-#include "app/conversion_pipeline.hpp"
-#include "app/source_file.hpp"
-#include "app/writers.hpp"
+#include "convert/conversion_options.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/source_file.hpp"
+#include "convert/writers.hpp"
 #include "spectrum/attributed_screen.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // The largest picture file that is read; a larger one is refused unread. A
 // picture worth fitting into 256 x 192 is far smaller (a 100-megapixel
@@ -66,4 +66,4 @@ class PictureToScreen final : public Rule<spectrum::AttributedScreen> {
 // not a regular file".
 std::string NotARegularPicture(platform::FileForm form);
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -1,10 +1,10 @@
-#include "app/source_file.hpp"
+#include "convert/source_file.hpp"
 
 #include <utility>
 
 #include "platform/paths.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 SourceFile::SourceFile(std::string path) : path_(std::move(path)) {
   platform::SplitPath(path_, dir_, name_, ext_);
@@ -35,4 +35,4 @@ std::string SourceFile::Reported(const std::string& opened_path) const {
   return reported_dir_ + opened_path;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/conversion_options.hpp"
-#include "app/conversion_pipeline.hpp"
-#include "app/source_file.hpp"
+#include "convert/conversion_options.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/source_file.hpp"
 #include "spectrum/zx0.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // What a run takes a source as.
 enum class TakenAs {
@@ -48,4 +48,4 @@ class ConversionsOfRun {
   std::unique_ptr<const SourceRule> screen_files_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -9,15 +9,15 @@
 #include <variant>
 #include <vector>
 
-#include "app/conversion_pipeline.hpp"
-#include "app/source_file.hpp"
+#include "convert/conversion_pipeline.hpp"
+#include "convert/source_file.hpp"
 #include "platform/file_peek.hpp"
 
 // A conversion as a rule and its writers: the rule reads a source and makes
 // one thing of it (a Spectrum screen, or a screen file's picture), each
 // writer makes one file of that thing. The pipeline converts by the two
 // together, as one SourceRule.
-namespace morvane::app {
+namespace morvane::convert {
 
 // How one kind of source is read, and the `Made` it becomes: the screen, or
 // why the source is rejected.
@@ -110,4 +110,4 @@ class Conversion final : public SourceRule {
   Writers<Made> writers_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

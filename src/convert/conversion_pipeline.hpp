@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/source_file.hpp"
+#include "convert/source_file.hpp"
 #include "platform/file_peek.hpp"
 #include "platform/same_file.hpp"
 #include "text/io_status.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // The texts every report of a conversion shows, in the message window and on
 // standard output alike.
@@ -161,4 +161,4 @@ ConversionOutcome ConvertSource(const SourceFile& source,
                                 const SourceRule& rule, ConversionRun& run,
                                 text::IoStatus& io, ConversionReport& report);
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::app {
+namespace morvane::convert {
 
 // A source file to convert. The path is kept as it was given, and opened as
 // it is; SplitPath splits it once into the parts the messages and the new
@@ -47,4 +47,4 @@ class SourceFile {
   std::string reported_dir_;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

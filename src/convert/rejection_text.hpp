@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_pipeline.hpp"
+#include "convert/conversion_pipeline.hpp"
 
 // A rejection's words as the message window and the preview show them.
-namespace morvane::app {
+namespace morvane::convert {
 
 // A reason as a sentence: its first letter capital, a full stop after it.
 std::string AsSentence(std::string_view reason);
@@ -16,4 +16,4 @@ std::string AsSentence(std::string_view reason);
 // empty without details.
 std::string FirstDetail(const Refusal& refusal);
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

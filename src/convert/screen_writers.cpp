@@ -1,4 +1,4 @@
-#include "app/screen_writers.hpp"
+#include "convert/screen_writers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/tape_image.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 
 Output ScreenFileWriter::Named(const SourceFile&,
                                std::span<const Output>) const {
@@ -80,4 +80,4 @@ std::optional<Refusal> IncludeWriter::Write(const SourceFile& source,
   return std::nullopt;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert

@@ -1,15 +1,15 @@
-#include "app/conversions_of_run.hpp"
+#include "convert/conversions_of_run.hpp"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "app/bitmap_conversion.hpp"
-#include "app/picture_conversion.hpp"
-#include "app/png_conversion.hpp"
-#include "app/screen_writers.hpp"
+#include "convert/bitmap_conversion.hpp"
+#include "convert/picture_conversion.hpp"
+#include "convert/png_conversion.hpp"
+#include "convert/screen_writers.hpp"
 
-namespace morvane::app {
+namespace morvane::convert {
 namespace {
 
 // The files a run makes of each screen, in the order they are reported:
@@ -88,4 +88,4 @@ SourceConversion ConversionsOfRun::For(const SourceFile& source) const {
   return {sources_as_, *sources_};
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::convert
