@@ -5,10 +5,7 @@
 namespace morvane::preview {
 namespace {
 
-using text::kNoPictureColours;
-using text::PictureBackground;
 using text::PictureColours;
-using text::PictureForeground;
 
 // Every attribute byte: its cell shows ink on paper, the bright half of
 // both with BRIGHT, and paper on ink in the second half of FLASH.
