@@ -31,7 +31,6 @@ using testing::AsText;
 using testing::AsymmetricPicture;
 using testing::BitmapOptions;
 using testing::MakeBitmap;
-using testing::Picture;
 using testing::ReadFile;
 using testing::ScreenOfPicture;
 using testing::ScriptExhausted;
