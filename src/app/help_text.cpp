@@ -141,7 +141,17 @@ std::string UsageText() {
          HelpEntries(options, HelpSection::kAnyPicture) + "\n" +
          Paragraph(
              "Exit status: 0 when every FILE was converted, 1 when any "
-             "was rejected or failed, 2 for a usage error.");
+             "was rejected or failed, 2 for a usage error.") +
+         "\n" + Examples();
+}
+
+std::string Examples() {
+  std::string text = "Examples:\n";
+  for (const HelpExample& example : kHelpExamples) {
+    text += "  morvane " + std::string(example.arguments) + "\n" +
+            std::string(6, ' ') + Wrapped(example.what, 6, 6);
+  }
+  return text;
 }
 
 }  // namespace morvane::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,8 +10,25 @@
 namespace morvane::app {
 
 // The usage text that --help prints: what Morvane does, then each option of
-// the table with its help, then the exit statuses.
+// the table with its help, then the exit statuses and the examples.
 std::string UsageText();
+
+// A command line that --help shows as an example, and what it does.
+struct HelpExample {
+  std::string_view arguments;  // after "morvane ", split at spaces
+  std::string_view what;
+};
+inline constexpr std::array<HelpExample, 3> kHelpExamples = {{
+    {"--colour --tap photo.jpg",
+     "a photograph into photo.scr and photo.tap, a tape to load"},
+    {"--colour --zx0 --include=asm logo.png",
+     "logo.scr and, to build in, logo.scr.zx0 and logo.scr.zx0.asm"},
+    {"--to-png *.scr", "each screen file back into a picture, NAME.scr.png"},
+}};
+
+// The examples as --help ends with them: each command line, and under it
+// what it does.
+std::string Examples();
 
 // How --help names a row: "--attributes[=BYTE]", "--colour, --color",
 // "--zx0[=classic]" (a word row without help of its own is shown in the

@@ -207,6 +207,7 @@ constexpr std::array kOptions =
              },
          .help = "end of options: every later argument is a FILE\n"},
         {.name = "--help",
+         .short_name = 'h',
          .effect =
              [](OptionParse& parse, const GivenValue&) {
                parse.arguments.action = Action::kHelp;

@@ -21,7 +21,8 @@ using testing::RunInProcess;
 using testing::TempDir;
 
 // --help, every byte: as it was before the option table wrote it, but for
-// the 7040-byte screen --to-png reads and --bright's need with --mono.
+// the 7040-byte screen --to-png reads, --bright's need with --mono, -h and
+// the examples.
 constexpr std::string_view kHelp = R"(Usage: morvane [OPTIONS] FILE...
        morvane [OPTIONS]
        morvane --to-png FILE...
@@ -62,7 +63,7 @@ them with the same options.
                        reads a .zx0 as version 1
   --quiet              print only problems (needs FILE)
   --                   end of options: every later argument is a FILE
-  --help               print this text and exit
+  -h, --help           print this text and exit
   --version            print the version and exit
 
 Any picture (BMP, PNG, GIF or JPEG, of any size; the list shows
@@ -88,6 +89,14 @@ them all):
 
 Exit status: 0 when every FILE was converted, 1 when any was
 rejected or failed, 2 for a usage error.
+
+Examples:
+  morvane --colour --tap photo.jpg
+      a photograph into photo.scr and photo.tap, a tape to load
+  morvane --colour --zx0 --include=asm logo.png
+      logo.scr and, to build in, logo.scr.zx0 and logo.scr.zx0.asm
+  morvane --to-png *.scr
+      each screen file back into a picture, NAME.scr.png
 )";
 
 TEST(OptionTableTest, HelpIsTheTextOfOld) { EXPECT_EQ(UsageText(), kHelp); }
