@@ -1,7 +1,6 @@
 #include "convert/screen_writers.hpp"
 
-#include <algorithm>
-#include <array>
+#include <vector>
 
 #include "spectrum/include_file.hpp"
 #include "spectrum/screen_geometry.hpp"
@@ -32,10 +31,13 @@ Output TapeWriter::Named(const SourceFile&, std::span<const Output>) const {
 std::optional<Refusal> TapeWriter::Write(
     const SourceFile& source, const spectrum::AttributedScreen& screen,
     std::span<const Output>, Output& output) const {
-  std::array<std::uint8_t, spectrum::kFullScreenSize> full;
-  std::copy(screen.display.begin(), screen.display.end(), full.begin());
-  std::copy(screen.attributes.begin(), screen.attributes.end(),
-            full.begin() + spectrum::kDisplayFileSize);
+  // The tape's loader takes the Spectrum's own screen, 6912 bytes at 16384:
+  // the attributes of 8 x 8 cells.
+  if (screen.attributes.size() != spectrum::kAttributeFileSize) {
+    return Refusal{"refused: a tape loads only a screen of 8 x 8 cells"};
+  }
+  std::vector<std::uint8_t> full(screen.display.begin(), screen.display.end());
+  full.insert(full.end(), screen.attributes.begin(), screen.attributes.end());
   output.bytes = spectrum::BuildTapeImage(
       tap_name_.empty() ? spectrum::TapeNameFor(source.Name()) : tap_name_,
       full);
