@@ -85,14 +85,27 @@ double FlatError(const std::vector<Lab>& picture, const Indices& shown) {
 }
 
 // The least flat error any screen can have: every cell tries all 256
-// attribute bytes but FLASH (128 colourings), each pixel the nearer colour.
+// attribute bytes but FLASH (128 colourings), each pixel the nearer colour;
+// a cell where no pixel has chroma 0.02 only those of black and white, so
+// that a grey stays grey.
 double BruteForceFlat(const std::vector<Lab>& picture) {
   const std::array<Lab, 16> palette = LabPalette();
   double total = 0;
   for (int row = 0; row < 24; ++row) {
     for (int column = 0; column < 32; ++column) {
+      bool neutral = true;
+      for (int y = row * 8; y < row * 8 + 8; ++y) {
+        for (int x = column * 8; x < column * 8 + 8; ++x)
+          neutral =
+              neutral && colour_quality::Chroma(picture[y * kWidth + x]) < 0.02;
+      }
       double best = INFINITY;
       for (int attribute = 0; attribute < 128; ++attribute) {
+        const int ink_colour = attribute & 7;
+        const int paper_colour = (attribute >> 3) & 7;
+        if (neutral && ((ink_colour != 0 && ink_colour != 7) ||
+                        (paper_colour != 0 && paper_colour != 7)))
+          continue;
         const int bright = attribute & 0x40 ? 8 : 0;
         const Lab ink = palette[bright | (attribute & 7)];
         const Lab paper = palette[bright | ((attribute >> 3) & 7)];

@@ -132,11 +132,21 @@ FlatChoice BestFlatColouringOf(const CellLab& pixels, BrightMode mode) {
       Store4(distance[k] + p, dl * dl + da * da + db * db);
     }
   }
+  Float4 chroma = Splat(0);
+  for (int p = 0; p < kPixels; p += 4) {
+    const Float4 a = Load4(pixels.a + p);
+    const Float4 b = Load4(pixels.b + p);
+    chroma = Max4(chroma, a * a + b * b);
+  }
+  const bool neutral =
+      std::max(std::max(chroma[0], chroma[1]), std::max(chroma[2], chroma[3])) <
+      kNeutralChroma * kNeutralChroma;
   const Colourings& colourings = AllowedColourings(mode);
   FlatChoice best;
   best.cost = std::numeric_limits<float>::infinity();
   for (int c = 0; c < colourings.count; ++c) {
     const Colouring& colouring = colourings.items[static_cast<std::size_t>(c)];
+    if (neutral && !IsNeutral(colouring)) continue;
     const float* a = distance[colouring.FirstIndex()];
     const float* b = distance[colouring.SecondIndex()];
     // Four sums side by side, so that each addition need not wait for the
@@ -257,7 +267,8 @@ const ColouringPlanes& ColouringPlanesFor(BrightMode mode) {
 }  // namespace
 
 MORVANE_VECTOR_CLONES
-Candidates MixtureCandidates(const CellMoments& cell, BrightMode mode) {
+Candidates MixtureCandidates(const CellMoments& cell, BrightMode mode,
+                             bool neutral) {
   const ColouringPlanes& planes = ColouringPlanesFor(mode);
   const float n = cell.count;
   const Metric m =
@@ -309,6 +320,8 @@ Candidates MixtureCandidates(const CellMoments& cell, BrightMode mode) {
   Candidates best;
   const Colourings& colourings = AllowedColourings(mode);
   for (int c = 0; c < colourings.count; ++c) {
+    if (neutral && !IsNeutral(colourings.items[static_cast<std::size_t>(c)]))
+      continue;
     const float cost = costs[c];
     if (best.count == kDitherCandidates &&
         !(cost < best.costs[kDitherCandidates - 1])) {

@@ -28,6 +28,15 @@ struct Colouring {
   friend bool operator==(const Colouring&, const Colouring&) = default;
 };
 
+// Whether a colouring shows only black and white, of either brightness: all
+// a cell without chroma may take, so that a grey picture stays grey.
+constexpr bool IsNeutral(const Colouring& colouring) {
+  return (colouring.first == 0 || colouring.first == 7) &&
+         (colouring.second == 0 || colouring.second == 7);
+}
+// The chroma (OKLab) under which a cell counts as without chroma.
+inline constexpr float kNeutralChroma = 0.02f;
+
 // Every colouring the mode allows, each distinct screen once: 36 for each
 // brightness (8 of one colour, 28 of two), black alone only once when both
 // brightnesses are allowed, so 71, 36 or 36, in a fixed order.
@@ -57,7 +66,8 @@ CellLab CellLabOf(const CellPixels& pixels);
 
 // The colouring with the least sum of squared OKLab distances, each pixel
 // taking the nearer of its two colours, found by trying every allowed
-// colouring (the first in AllowedColourings order on a tie); and for each
+// colouring (the first in AllowedColourings order on a tie), only the
+// neutral ones where no pixel's chroma reaches kNeutralChroma; and for each
 // pixel row the pixels (bit x for pixel x) that take the second colour.
 struct FlatChoice {
   Colouring colouring;
@@ -103,12 +113,14 @@ CellMoments MomentsOf(const Float4 (&pixels)[kPixels]) {
 // two colours, in OKLab linearised at the cell's mean, plus the squared
 // distance of the mean itself from the segment between them. Worked out
 // from the cell's moments, so each colouring costs a few dozen operations.
+// With `neutral` only the neutral colourings are ranked.
 inline constexpr int kDitherCandidates = 4;
 struct Candidates {
   std::array<Colouring, kDitherCandidates> items;
   std::array<float, kDitherCandidates> costs{};
   int count = 0;
 };
-Candidates MixtureCandidates(const CellMoments& moments, BrightMode mode);
+Candidates MixtureCandidates(const CellMoments& moments, BrightMode mode,
+                             bool neutral);
 
 }  // namespace morvane::spectrum

@@ -162,6 +162,27 @@ class DitheredScreen {
     }
   }
 
+  // Whether no pixel of the cell has chroma (the picture's own pixels: a
+  // fine pattern of colours can blur to grey).
+  static bool Neutral(const CellFloats<kHeight>& cell) {
+    Float4 chroma = Splat(0);
+    for (int p = 0; p < kCellPixelCount; p += 4) {
+      Float4 cone[3];
+      for (int k = 0; k < 4; ++k) {
+        const Float4 lms = ToLms(cell[p + k]);
+        for (int c = 0; c < 3; ++c) cone[c][k] = lms[c];
+      }
+      Float4 l;
+      Float4 a;
+      Float4 b;
+      ToOklab4(cone, l, a, b);
+      chroma = Max4(chroma, a * a + b * b);
+    }
+    return std::max(std::max(chroma[0], chroma[1]),
+                    std::max(chroma[2], chroma[3])) <
+           kNeutralChroma * kNeutralChroma;
+  }
+
   // The blur, at the cell's judged pixels, of everything around the cell:
   // the cells made already and the picture where cells are still to come,
   // the cell's own pixels (and those they stand for past the screen's edge)
@@ -271,7 +292,8 @@ class DitheredScreen {
     for (int p = 0; p < kCellPixelCount; ++p) {
       cell[p] = ShownAt(x0 + p % kCellSize, y0 + p / kCellSize);
     }
-    const Candidates candidates = MixtureCandidates(MomentsOf(cell), mode_);
+    const Candidates candidates =
+        MixtureCandidates(MomentsOf(cell), mode_, Neutral(cell));
     const int count = candidates.count;
     const int h = AcrossPlaces::Of(column, kCellColumns);
     const int v = DownPlaces::Of(row, kCellRowCount);

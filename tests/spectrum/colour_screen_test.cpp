@@ -70,6 +70,58 @@ LinearImage Gradient() {
   return picture;
 }
 
+// A grey at each 8-bit level down the screen (or across it), as a picture
+// file would hold it.
+LinearImage GreyGradient(bool across) {
+  LinearImage picture(256, 192);
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const auto v =
+          static_cast<float>(Decode(across ? 255 - x : (191 - y) * 255 / 191));
+      picture.at(x, y) = {v, v, v};
+    }
+  }
+  return picture;
+}
+
+LinearImage FlatGrey(int level) {
+  LinearImage picture(256, 192);
+  const auto v = static_cast<float>(Decode(level));
+  for (Linear& pixel : picture.pixels()) pixel = {v, v, v};
+  return picture;
+}
+
+// A grey photograph's kind of picture: smooth tones with grain.
+LinearImage GreyPhoto() {
+  LinearImage picture(256, 192);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> grain(-12, 12);
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const int level = std::clamp(
+          static_cast<int>(128 + 90 * std::sin(x * 0.04) * std::cos(y * 0.05)) +
+              grain(random),
+          0, 255);
+      const auto v = static_cast<float>(Decode(level));
+      picture.at(x, y) = {v, v, v};
+    }
+  }
+  return picture;
+}
+
+// Whether a cell holds no colour of chroma: every pixel black or white, of
+// either brightness.
+bool ShowsOnlyBlackAndWhite(const AttributedScreen& screen, int column,
+                            int row) {
+  for (int y = row * 8; y < row * 8 + 8; ++y) {
+    for (int x = column * 8; x < column * 8 + 8; ++x) {
+      const int colour = screen.ColourAt(x, y) & 7;
+      if (colour != 0 && colour != 7) return false;
+    }
+  }
+  return true;
+}
+
 // Pixels of a few palette colours in random places: many colourings tie.
 LinearImage PaletteNoise(unsigned seed) {
   LinearImage picture(256, 192);
@@ -88,7 +140,9 @@ TEST(ColourScreenTest, WithoutDitherEachCellIsTheBestThereIs) {
   };
   const Fixture fixtures[] = {{"random", RandomPicture(1)},
                               {"gradient", Gradient()},
-                              {"palette noise", PaletteNoise(2)}};
+                              {"palette noise", PaletteNoise(2)},
+                              {"grey gradient", GreyGradient(false)},
+                              {"grey photo", GreyPhoto()}};
   for (const Fixture& fixture : fixtures) {
     for (const BrightMode mode :
          {BrightMode::kAuto, BrightMode::kOff, BrightMode::kOn}) {
@@ -98,20 +152,28 @@ TEST(ColourScreenTest, WithoutDitherEachCellIsTheBestThereIs) {
         for (int column = 0; column < 32; ++column) {
           std::array<Lab, 64> pixels;
           double made = 0;
+          bool neutral = true;
           for (int p = 0; p < 64; ++p) {
             const int x = column * 8 + p % 8;
             const int y = row * 8 + p / 8;
-            pixels[static_cast<std::size_t>(p)] =
+            const Lab& pixel = pixels[static_cast<std::size_t>(p)] =
                 PixelLab(fixture.picture, x, y);
-            made += Squared(pixels[static_cast<std::size_t>(p)],
-                            PaletteLab(screen.ColourAt(x, y)));
+            made += Squared(pixel, PaletteLab(screen.ColourAt(x, y)));
+            neutral = neutral && std::hypot(pixel.a, pixel.b) < 0.02;
           }
-          // Every attribute but FLASH, each pixel the nearer colour.
+          // Every attribute but FLASH, each pixel the nearer colour; in a
+          // cell without chroma those of black and white only.
           double best = INFINITY;
           for (int attribute = 0; attribute < 128; ++attribute) {
             const bool bright = attribute & 0x40;
             if ((mode == BrightMode::kOff && bright) ||
                 (mode == BrightMode::kOn && !bright)) {
+              continue;
+            }
+            const int ink_colour = attribute & 7;
+            const int paper_colour = (attribute >> 3) & 7;
+            if (neutral && ((ink_colour != 0 && ink_colour != 7) ||
+                            (paper_colour != 0 && paper_colour != 7))) {
               continue;
             }
             const Lab ink = PaletteLab((bright ? 8 : 0) | (attribute & 7));
@@ -238,6 +300,58 @@ TEST(ColourScreenTest, WithoutDitherLowerCellsNeverCostMore) {
       EXPECT_LE(cost, above * (1 + 1e-5)) << "cells 8 x " << kind.cell_height;
       above = cost;
     }
+  }
+}
+
+TEST(ColourScreenTest, AGreyPictureGetsOnlyBlackAndWhiteWithEveryDither) {
+  struct Fixture {
+    std::string name;
+    LinearImage picture;
+  };
+  const Fixture fixtures[] = {{"gradient down", GreyGradient(false)},
+                              {"gradient across", GreyGradient(true)},
+                              {"flat 0x40", FlatGrey(0x40)},
+                              {"flat 0x80", FlatGrey(0x80)},
+                              {"flat 0xA0", FlatGrey(0xA0)},
+                              {"photo", GreyPhoto()}};
+  for (const Fixture& fixture : fixtures) {
+    for (const Dither dither : {Dither::kNone, Dither::kFloydSteinberg,
+                                Dither::kAtkinson, Dither::kOrdered}) {
+      for (const BrightMode mode :
+           {BrightMode::kAuto, BrightMode::kOff, BrightMode::kOn}) {
+        const AttributedScreen screen =
+            ColourScreen(fixture.picture, dither, mode);
+        int chromatic = 0;
+        for (int row = 0; row < 24; ++row) {
+          for (int column = 0; column < 32; ++column)
+            chromatic += ShowsOnlyBlackAndWhite(screen, column, row) ? 0 : 1;
+        }
+        EXPECT_EQ(chromatic, 0)
+            << fixture.name << ", dither " << static_cast<int>(dither)
+            << ", bright mode " << static_cast<int>(mode);
+      }
+    }
+  }
+}
+
+TEST(ColourScreenTest, AGreyRegionOfAColourPictureStaysBlackAndWhite) {
+  // Colour on the left half, grey on the right; the cells next to the
+  // colour see some of it through the blur and are left out.
+  LinearImage picture = GreyPhoto();
+  const LinearImage colour = Gradient();
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 128; ++x) picture.at(x, y) = colour.at(x, y);
+  }
+  for (const Dither dither : {Dither::kNone, Dither::kFloydSteinberg,
+                              Dither::kAtkinson, Dither::kOrdered}) {
+    const AttributedScreen screen =
+        ColourScreen(picture, dither, BrightMode::kAuto);
+    int chromatic = 0;
+    for (int row = 0; row < 24; ++row) {
+      for (int column = 17; column < 32; ++column)
+        chromatic += ShowsOnlyBlackAndWhite(screen, column, row) ? 0 : 1;
+    }
+    EXPECT_EQ(chromatic, 0) << "dither " << static_cast<int>(dither);
   }
 }
 

@@ -194,7 +194,7 @@ TEST(RecordedOutputTest, ColourScreensOfEveryDitherAndBrightMode) {
                      "ff780dc55b943719", "d4e65b4231ebea02", "56352e4339a5b660",
                      "409bfa4a718132d3", "bbeead8e7621b918", "a76d53b1f2e32ae1",
                      "bc48761ea1b503ab", "17bf8b442813293a", "473c737ca802ebfe",
-                     "900284f5ae81ff25", "900284f5ae81ff25", "c03f32003ad3bf25",
+                     "97792ea40082ff25", "97792ea40082ff25", "f97fca3e173cff25",
                      "1e81de83f25329aa", "1e81de83f25329aa", "bc3675b9778cc707",
                      "ef061bc9df510023", "ef061bc9df510023", "eedcac3c1d6eca23",
                      "b4eccb5975887725", "2ee55ab31f9b8c25", "b4eccb5975887725",
