@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/source_preview.hpp"
 #include "preview/preview_pane.hpp"
+#include "preview/source_preview.hpp"
 #include "text/text_screen.hpp"
 
 namespace {
@@ -28,7 +28,7 @@ void BM_PreviewOfSource(benchmark::State& state) {
   const std::vector<std::uint8_t> source = RawSource();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        morvane::app::PreviewOfSource(source.size(), source));
+        morvane::preview::PreviewOfSource(source.size(), source));
   }
 }
 BENCHMARK(BM_PreviewOfSource)->Unit(benchmark::kMicrosecond);
@@ -37,7 +37,7 @@ BENCHMARK(BM_PreviewOfSource)->Unit(benchmark::kMicrosecond);
 void BM_DrawPreview(benchmark::State& state) {
   const std::vector<std::uint8_t> source = RawSource();
   const morvane::preview::PreviewContent content =
-      morvane::app::PreviewOfSource(source.size(), source);
+      morvane::preview::PreviewOfSource(source.size(), source);
   morvane::text::TextScreen screen(static_cast<int>(state.range(0)),
                                    static_cast<int>(state.range(1)));
   for (auto _ : state) {

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/source_preview.hpp"
 #include "preview/preview_pane.hpp"
 #include "preview/screen_preview.hpp"
+#include "preview/source_preview.hpp"
 #include "spectrum/bitmap_source.hpp"
 #include "spectrum/screen_conversion.hpp"
 
@@ -101,7 +101,8 @@ std::vector<std::uint8_t> ExpectedScreenFile(std::span<const std::uint8_t> file,
 // The preview of a file is its converted screen, or the rejection. (Drawing
 // it takes only the picture's bits, which the unit tests cover.)
 void CheckPreview(std::span<const std::uint8_t> file) {
-  const preview::PreviewContent content = PreviewOfSource(file.size(), file);
+  const preview::PreviewContent content =
+      preview::PreviewOfSource(file.size(), file);
   SourceImage image;
   const SourceCheck check = PrepareSource(file, image);
   Require(content.has_picture == check.Accepted(),

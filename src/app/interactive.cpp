@@ -6,10 +6,11 @@
 
 #include "app/escaped_exception.hpp"
 #include "app/program_driver.hpp"
-#include "app/source_preview.hpp"
 #include "platform/signals.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal.hpp"
+#include "preview/file_preview.hpp"
+#include "preview/source_preview.hpp"
 #include "selector/dir_list.hpp"
 #include "text/ascii_fallback.hpp"
 #include "text/console.hpp"
@@ -97,7 +98,8 @@ int RunInteractive(const convert::ConversionOptions& options) {
     text::Console console(terminal->ScreenMode(), *terminal, &*terminal, io);
     selector::SelectorState state;
     // The preview beside the list, in terminals wider than the layout.
-    ConversionPreviews entries(options);
+    preview::ConversionPreviews entries(options,
+                                        std::string(ListMask(options)));
     preview::FilePreview side(*terminal, entries);
     terminal->SetIdleHook([&side] { return side.Refresh(); });
     RunProgramDriver(console, state, options, &side);

@@ -1,6 +1,5 @@
-#include "app/source_preview.hpp"
+#include "preview/source_preview.hpp"
 
-#include "app/program_driver.hpp"
 #include "convert/conversion_pipeline.hpp"
 #include "convert/picture_conversion.hpp"
 #include "convert/png_conversion.hpp"
@@ -13,7 +12,7 @@
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
 
-namespace morvane::app {
+namespace morvane::preview {
 namespace {
 
 // A directory with more entries than this is not counted: reading it could
@@ -27,96 +26,95 @@ using spectrum::SourceCheck;
 using spectrum::SourceImage;
 using text::Plural;
 
-preview::PreviewContent TextPreview(std::vector<preview::PreviewLine> lines) {
-  preview::PreviewContent content;
+PreviewContent TextPreview(std::vector<PreviewLine> lines) {
+  PreviewContent content;
   content.lines = std::move(lines);
   return content;
 }
 
 }  // namespace
 
-preview::PreviewContent PreviewOfSource(
-    std::uint64_t length, std::span<const std::uint8_t> bytes,
-    const convert::ConversionOptions& options) {
+PreviewContent PreviewOfSource(std::uint64_t length,
+                               std::span<const std::uint8_t> bytes,
+                               const convert::ConversionOptions& options) {
   SourceImage source;
   const SourceCheck check = PrepareSource(length, bytes, source);
   if (!check.Accepted()) {
     return TextPreview(
-        {{std::string(convert::kRejectedText), preview::kRejectionAttribute},
+        {{std::string(convert::kRejectedText), kRejectionAttribute},
          {spectrum::RejectionReason(check, length, bytes.size()),
-          preview::kRejectionAttribute}});
+          kRejectionAttribute}});
   }
   ScreenImage screen;
   ConvertScreen(source, screen);
-  preview::PreviewContent content;
+  PreviewContent content;
   content.has_picture = true;
-  content.picture = preview::PictureOfScreen(screen);
+  content.picture = PictureOfScreen(screen);
   content.form = spectrum::SourceForm(check);
   content.short_form = spectrum::ShortSourceForm(check);
   // The plain attributes keep the preview as it always was, key and all.
   if (options.attributes && *options.attributes != spectrum::kPlainAttribute) {
     const std::vector<std::uint8_t> attributes(spectrum::kAttributeFileSize,
                                                *options.attributes);
-    preview::GiveScreenColours(content, attributes, false);
+    GiveScreenColours(content, attributes, false);
   }
   return content;
 }
 
-preview::PreviewContent PreviewOfScreenFile(
-    std::uint64_t length, std::span<const std::uint8_t> bytes) {
+PreviewContent PreviewOfScreenFile(std::uint64_t length,
+                                   std::span<const std::uint8_t> bytes) {
   // Judged by the bytes read, as the conversion judges them.
   const std::optional<spectrum::ScreenFileParts> parts =
       spectrum::SplitScreenFile(bytes);
   if (!parts) {
-    return TextPreview({{convert::AsSentence(convert::kNotAScreenFile),
-                         preview::kRejectionAttribute},
-                        {"It has " + Plural(length, "byte.", "bytes.")}});
+    return TextPreview(
+        {{convert::AsSentence(convert::kNotAScreenFile), kRejectionAttribute},
+         {"It has " + Plural(length, "byte.", "bytes.")}});
   }
-  preview::PreviewContent content;
+  PreviewContent content;
   content.has_picture = true;
-  content.picture = preview::PictureOfScreen(
-      parts->display.first<spectrum::kDisplayFileSize>());
+  content.picture =
+      PictureOfScreen(parts->display.first<spectrum::kDisplayFileSize>());
   const spectrum::ScreenFileForm form =
       spectrum::ScreenFileFormOf(*parts, bytes.size());
   content.form = form.form;
   content.short_form = form.short_form;
   if (!parts->attributes.empty()) {
-    preview::GiveScreenColours(content, parts->attributes, true);
+    GiveScreenColours(content, parts->attributes, true);
   }
   return content;
 }
 
-preview::PreviewContent PreviewOfPicture(
-    std::uint64_t length, std::span<const std::uint8_t> bytes,
-    const convert::ConversionOptions& options) {
+PreviewContent PreviewOfPicture(std::uint64_t length,
+                                std::span<const std::uint8_t> bytes,
+                                const convert::ConversionOptions& options) {
   convert::PictureScreen made =
       convert::MakePictureScreen(length, bytes, options);
   if (!made.screen) {
-    std::vector<preview::PreviewLine> lines = {
-        {convert::AsSentence(made.rejection.reason),
-         preview::kRejectionAttribute}};
+    std::vector<PreviewLine> lines = {
+        {convert::AsSentence(made.rejection.reason), kRejectionAttribute}};
     if (!made.rejection.details.empty()) {
       lines.push_back(
-          {convert::FirstDetail(made.rejection), preview::kRejectionAttribute});
+          {convert::FirstDetail(made.rejection), kRejectionAttribute});
     }
     return TextPreview(std::move(lines));
   }
-  preview::PreviewContent content;
+  PreviewContent content;
   content.has_picture = true;
-  content.picture = preview::PictureOfScreen(made.screen->display);
+  content.picture = PictureOfScreen(made.screen->display);
   content.form = made.form;
   content.short_form = made.form.substr(0, made.form.find(','));
   // A monochrome screen written without attributes has no colours to show.
   if (options.mode != convert::PictureMode::kMono || options.attributes) {
-    preview::GiveScreenColours(content, made.screen->attributes, false);
+    GiveScreenColours(content, made.screen->attributes, false);
   }
   return content;
 }
 
-preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
-                                      const std::string& shown_name,
-                                      const convert::ConversionOptions& options,
-                                      bool screen_file) {
+PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
+                             const std::string& shown_name,
+                             const convert::ConversionOptions& options,
+                             bool screen_file) {
   using platform::FileForm;
   if (peek.error != 0) {
     return TextPreview(
@@ -137,26 +135,26 @@ preview::PreviewContent PreviewOfPeek(const platform::FilePeek& peek,
   // read here, where reading could wait for ever or never end.
   if (screen_file) {
     return TextPreview(
-        {{convert::AsSentence(convert::kNotAScreenFile),
-          preview::kRejectionAttribute},
+        {{convert::AsSentence(convert::kNotAScreenFile), kRejectionAttribute},
          {"It is " + what + ", not a regular file, and is not read.",
-          preview::kRejectionAttribute}});
+          kRejectionAttribute}});
   }
   if (options.mode != convert::PictureMode::kBitmap) {
     return TextPreview(
         {{convert::AsSentence(convert::NotARegularPicture(peek.form)),
-          preview::kRejectionAttribute}});
+          kRejectionAttribute}});
   }
   return TextPreview(
-      {{std::string(convert::kRejectedText), preview::kRejectionAttribute},
+      {{std::string(convert::kRejectedText), kRejectionAttribute},
        {"It is " + what + ", not a regular file, and is not read.",
-        preview::kRejectionAttribute}});
+        kRejectionAttribute}});
 }
 
-preview::PreviewContent PreviewOfDirectory(
-    const std::string& path, const convert::ConversionOptions& options) {
+PreviewContent PreviewOfDirectory(const std::string& path,
+                                  std::string_view list_mask,
+                                  const convert::ConversionOptions& options) {
   const std::optional<std::size_t> count =
-      platform::CountListedFiles(path, ListMask(options), kMostEntriesCounted);
+      platform::CountListedFiles(path, list_mask, kMostEntriesCounted);
   if (!count) return {};
   if (options.mode != convert::PictureMode::kBitmap) {
     return TextPreview(
@@ -172,10 +170,12 @@ preview::PreviewContent PreviewOfDirectory(
 }
 
 ConversionPreviews::ConversionPreviews(
-    const convert::ConversionOptions& options)
-    : options_(options), conversions_(options) {}
+    const convert::ConversionOptions& options, std::string list_mask)
+    : options_(options),
+      list_mask_(std::move(list_mask)),
+      conversions_(options) {}
 
-preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
+FileRead ConversionPreviews::OfFile(const std::string& name) {
   // Read as its conversion reads it: a screen file, say, only when its size
   // is a screen's, at most 7,040 bytes.
   const convert::SourceFile source(name);
@@ -183,7 +183,7 @@ preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
   const convert::SourceReading reading = conversion.rule.Reading(source);
   const platform::FilePeek peek =
       platform::PeekFile(name, reading.most_bytes, reading.length_accepted);
-  preview::FileRead read;
+  FileRead read;
   read.content =
       PreviewOfPeek(peek, text::ShowableText(name), options_,
                     conversion.taken_as == convert::TakenAs::kScreenFile);
@@ -193,9 +193,8 @@ preview::FileRead ConversionPreviews::OfFile(const std::string& name) {
   return read;
 }
 
-preview::PreviewContent ConversionPreviews::OfDirectory(
-    const std::string& name) {
-  return PreviewOfDirectory(name, options_);
+PreviewContent ConversionPreviews::OfDirectory(const std::string& name) {
+  return PreviewOfDirectory(name, list_mask_, options_);
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::preview

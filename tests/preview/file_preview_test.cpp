@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/source_preview.hpp"
 #include "convert/picture_conversion.hpp"
 #include "preview/preview_pane.hpp"
 #include "preview/screen_preview.hpp"
+#include "preview/source_preview.hpp"
 #include "selector/dir_list.hpp"
 #include "support/known_list.hpp"
 #include "support/picture_fixtures.hpp"
@@ -22,11 +22,9 @@
 #include "text/picture_colours.hpp"
 #include "text/side_display.hpp"
 
-namespace morvane::app {
+namespace morvane::preview {
 namespace {
 
-using preview::FilePreview;
-using preview::PictureOfScreen;
 using spectrum::ScreenImage;
 using testing::AsText;
 using testing::AsymmetricPicture;
@@ -41,14 +39,13 @@ using text::PictureForeground;
 constexpr std::string_view kRejection =
     "The source file is not 256x192 monochrome.";
 
-preview::PreviewContent PreviewOf(const std::vector<std::uint8_t>& bytes) {
+PreviewContent PreviewOf(const std::vector<std::uint8_t>& bytes) {
   return PreviewOfSource(bytes.size(), bytes);
 }
 
-std::string LinesOf(const preview::PreviewContent& content) {
+std::string LinesOf(const PreviewContent& content) {
   std::string text;
-  for (const preview::PreviewLine& line : content.lines)
-    text += line.text + "|";
+  for (const PreviewLine& line : content.lines) text += line.text + "|";
   return text;
 }
 
@@ -100,12 +97,12 @@ TEST(FilePreviewTextTest, ARejectedSourceSaysWhy) {
   };
   for (const Case& c : kCases) {
     const std::uint64_t length = c.length != 0 ? c.length : c.bytes.size();
-    const preview::PreviewContent content = PreviewOfSource(length, c.bytes);
+    const PreviewContent content = PreviewOfSource(length, c.bytes);
     EXPECT_FALSE(content.has_picture) << c.what;
     EXPECT_EQ(LinesOf(content), std::string(kRejection) + "|" + c.reason + "|")
         << c.what;
-    for (const preview::PreviewLine& line : content.lines) {
-      EXPECT_EQ(line.attribute, preview::kRejectionAttribute) << c.what;
+    for (const PreviewLine& line : content.lines) {
+      EXPECT_EQ(line.attribute, kRejectionAttribute) << c.what;
     }
   }
 }
@@ -133,8 +130,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   const testing::Picture picture = AsymmetricPicture();
   const ScreenImage expected_screen = ScreenOfPicture(picture);
   for (const Case& c : kCases) {
-    const preview::PreviewContent content =
-        PreviewOf(MakeBitmap(picture, c.options));
+    const PreviewContent content = PreviewOf(MakeBitmap(picture, c.options));
     ASSERT_TRUE(content.has_picture) << c.form;
     EXPECT_EQ(content.form, c.form);
     EXPECT_EQ(content.short_form, c.short_form);
@@ -149,7 +145,7 @@ TEST(FilePreviewTextTest, AnAcceptedSourceShowsItsConvertedScreen) {
   // A source without "BM" is taken as stored, as the conversion takes it.
   std::vector<std::uint8_t> raw(6206, 0);
   raw[62] = 0x7F;  // the bottom line's first byte: pixel 0 stays ink
-  const preview::PreviewContent content = PreviewOf(raw);
+  const PreviewContent content = PreviewOf(raw);
   ASSERT_TRUE(content.has_picture);
   EXPECT_EQ(content.form, "Raw pixel rows from byte 62, bottom-up");
   EXPECT_EQ(content.short_form, "Raw rows, bottom-up");
@@ -228,8 +224,7 @@ TEST(FilePreviewTextTest, AScreenFileShowsItsPictureInItsColours) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const preview::PreviewContent content =
-        PreviewOfScreenFile(c.file.size(), c.file);
+    const PreviewContent content = PreviewOfScreenFile(c.file.size(), c.file);
     ASSERT_TRUE(content.has_picture);
     EXPECT_EQ(content.picture,
               PictureOfScreen(ScreenOfPicture(AsymmetricPicture())));
@@ -279,11 +274,10 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
        "bytes.|"},
   };
   for (const auto& c : kCases) {
-    const preview::PreviewContent content =
-        PreviewOfScreenFile(c.length, c.bytes);
+    const PreviewContent content = PreviewOfScreenFile(c.length, c.bytes);
     EXPECT_FALSE(content.has_picture);
     EXPECT_EQ(LinesOf(content), c.lines);
-    EXPECT_EQ(content.lines.at(0).attribute, preview::kRejectionAttribute);
+    EXPECT_EQ(content.lines.at(0).attribute, kRejectionAttribute);
   }
 }
 
@@ -292,14 +286,13 @@ TEST(FilePreviewTextTest, AScreenFileOfAnotherFormSaysWhy) {
 TEST(FilePreviewTextTest, ABitmapWithAttributesShowsTheirColours) {
   const std::vector<std::uint8_t> bitmap = MakeBitmap(AsymmetricPicture());
   convert::ConversionOptions options;
-  const preview::PreviewContent plain =
-      PreviewOfSource(bitmap.size(), bitmap, options);
+  const PreviewContent plain = PreviewOfSource(bitmap.size(), bitmap, options);
   options.attributes = 0x38;
   EXPECT_EQ(PreviewOfSource(bitmap.size(), bitmap, options), plain);
   EXPECT_TRUE(plain.colours.empty());
   EXPECT_TRUE(plain.key.empty());
   options.attributes = 0xCA;
-  const preview::PreviewContent coloured =
+  const PreviewContent coloured =
       PreviewOfSource(bitmap.size(), bitmap, options);
   EXPECT_EQ(coloured.colours, std::vector<std::uint8_t>(768, 0xCA));
   EXPECT_EQ(coloured.key, "INK 2 PAPER 1 BRIGHT 1 FLASH 1");
@@ -320,8 +313,7 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   convert::ConversionOptions options;
   options.mode = convert::PictureMode::kExactColour;
-  const preview::PreviewContent colour =
-      PreviewOfPicture(bytes.size(), bytes, options);
+  const PreviewContent colour = PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(colour.has_picture) << LinesOf(colour);
   const convert::PictureScreen made =
       convert::MakePictureScreen(bytes.size(), bytes, options);
@@ -334,8 +326,7 @@ TEST(FilePreviewTextTest, APictureScreenShowsItsColours) {
   EXPECT_EQ(colour.key, std::to_string(distinct.size()) + " attributes");
 
   options.mode = convert::PictureMode::kMono;
-  const preview::PreviewContent mono =
-      PreviewOfPicture(bytes.size(), bytes, options);
+  const PreviewContent mono = PreviewOfPicture(bytes.size(), bytes, options);
   ASSERT_TRUE(mono.has_picture);
   EXPECT_TRUE(mono.colours.empty());
   EXPECT_EQ(mono.key, "");
@@ -382,7 +373,11 @@ std::vector<selector::KnownEntry> ListedHere() {
 
 class FilePreviewTest : public ::testing::Test {
  protected:
-  FilePreviewTest() : here_(dir_.path()), preview_(side_, entries_) {
+  FilePreviewTest()
+      : here_(dir_.path()),
+        // The list's mask by default, .bmp files.
+        entries_({}, "*.bmp"),
+        preview_(side_, entries_) {
     dir_.Write("a.bmp", AsText(MakeBitmap(AsymmetricPicture())));
     dir_.Write("short.bmp", std::string(100, 'x'));
     dir_.MakeDir("sub");
@@ -405,7 +400,8 @@ class ScreensPreviewTest : public ::testing::Test {
  protected:
   ScreensPreviewTest()
       : here_(dir_.path()),
-        entries_(Screens()),
+        // The list's mask with --screens.
+        entries_(Screens(), "*.bmp;*.scr"),
         preview_(side_, entries_, [this] { return now_; }) {
     std::vector<std::uint8_t> flashing(768, 0x0A);
     flashing[100] = 0x8A;
@@ -665,4 +661,4 @@ TEST_F(FilePreviewTest, AHostileNameIsShownAsTheListShowsIt) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::preview
