@@ -1,5 +1,8 @@
 #include "app/command_line.hpp"
 
+#include <vector>
+
+#include "app/batch_summary.hpp"
 #include "app/option_parser.hpp"
 #include "app/option_table.hpp"
 #include "app/to_png.hpp"
@@ -19,6 +22,9 @@ ProgramArguments ParseArguments(std::span<const std::string> args) {
 
 int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
                    std::ostream& err) {
+  BatchSummary summary(err);
+  std::vector<BatchWatch*> watches;
+  if (arguments.summary) watches.push_back(&summary);
   switch (arguments.action) {
     case Action::kUsageError:
       err << arguments.usage_error;
@@ -36,7 +42,8 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
     case Action::kToPng:
       return RunToPng(
           arguments.files, out, err, arguments.quiet,
-          arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2));
+          arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2),
+          watches);
     case Action::kConvert: {
       const convert::ConversionsOfRun conversions(arguments.conversion);
       return ConvertOnStreams(
@@ -44,7 +51,7 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
           [&](const convert::SourceFile& file) -> const convert::SourceRule& {
             return conversions.For(file).rule;
           },
-          arguments.quiet, out, err);
+          arguments.quiet, out, err, watches);
     }
   }
   return StatusAfterOutput(out, err, kExitConverted);

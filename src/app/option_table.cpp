@@ -199,6 +199,16 @@ constexpr std::array kOptions =
              },
          .needs_file = true,
          .help = "print only problems (needs FILE)"},
+        {.name = "--summary",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.summary = true;
+               return true;
+             },
+         .needs_file = true,
+         .help = "end with a line on standard error of how many "
+                 "FILEs converted, were skipped and failed (also with "
+                 "--quiet; needs FILE)"},
         {.name = "--",
          .effect =
              [](OptionParse& parse, const GivenValue&) {

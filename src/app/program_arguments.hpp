@@ -20,6 +20,8 @@ struct ProgramArguments {
   Action action = Action::kInteractive;
   convert::ConversionOptions conversion;
   bool quiet = false;
+  // --summary: the batch's counts on standard error at its end.
+  bool summary = false;
   std::vector<std::string> files;
   // For a usage error: what stderr is told, whole lines.
   std::string usage_error;

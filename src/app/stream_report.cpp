@@ -101,27 +101,35 @@ void StreamReport::Completed() {
 
 int ConvertOnStreams(std::span<const std::string> paths,
                      const convert::SourceRule& rule, bool quiet,
-                     std::ostream& out, std::ostream& err) {
+                     std::ostream& out, std::ostream& err,
+                     std::span<BatchWatch* const> watches) {
   return ConvertOnStreams(
       paths,
       [&rule](const convert::SourceFile&) -> const convert::SourceRule& {
         return rule;
       },
-      quiet, out, err);
+      quiet, out, err, watches);
 }
 
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
-                     std::ostream& out, std::ostream& err) {
+                     std::ostream& out, std::ostream& err,
+                     std::span<BatchWatch* const> watches) {
   int status = kExitConverted;
   convert::ConversionRun run;
-  for (const std::string& path : paths) {
+  for (std::size_t done = 0; done < paths.size(); ++done) {
     platform::ThrowIfExitRequested();
-    if (!ConvertOne(path, rule_for, run, quiet, out, err)) {
-      status = kExitNotAllConverted;
+    for (BatchWatch* watch : watches) {
+      watch->Starting(paths[done], done, paths.size());
     }
+    const bool converted =
+        ConvertOne(paths[done], rule_for, run, quiet, out, err);
+    if (!converted) status = kExitNotAllConverted;
+    for (BatchWatch* watch : watches) watch->Finished(converted);
   }
-  return StatusAfterOutput(out, err, status);
+  status = StatusAfterOutput(out, err, status);
+  for (BatchWatch* watch : watches) watch->Ended();
+  return status;
 }
 
 }  // namespace morvane::app

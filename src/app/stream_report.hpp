@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch_watch.hpp"
 #include "convert/conversion_pipeline.hpp"
 #include "convert/source_file.hpp"
 
@@ -53,16 +54,20 @@ class StreamReport final : public convert::ConversionReport {
 
 // Converts each of `paths` by `rule` on its own, reporting on the streams, all
 // in one run; a file that is rejected, refused or fails gets its lines and
-// the others go on. Gives kExitConverted when every file was converted and the
-// output arrived, kExitNotAllConverted otherwise.
+// the others go on. Each of `watches` is told of the batch as it goes, once
+// standard output has been flushed at its end. Gives kExitConverted when
+// every file was converted and the output arrived, kExitNotAllConverted
+// otherwise.
 int ConvertOnStreams(std::span<const std::string> paths,
                      const convert::SourceRule& rule, bool quiet,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err,
+                     std::span<BatchWatch* const> watches = {});
 // The same with each path's rule chosen by `rule_for`.
 using RuleForSource =
     std::function<const convert::SourceRule&(const convert::SourceFile&)>;
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err,
+                     std::span<BatchWatch* const> watches = {});
 
 }  // namespace morvane::app

@@ -6,7 +6,8 @@
 namespace morvane::app {
 
 int RunToPng(std::span<const std::string> files, std::ostream& out,
-             std::ostream& err, bool quiet, spectrum::Zx0Version zx0_version) {
+             std::ostream& err, bool quiet, spectrum::Zx0Version zx0_version,
+             std::span<BatchWatch* const> watches) {
   const convert::ConversionsOfRun conversions =
       convert::ConversionsOfRun::ScreenFilesToPictures(zx0_version);
   return ConvertOnStreams(
@@ -14,7 +15,7 @@ int RunToPng(std::span<const std::string> files, std::ostream& out,
       [&](const convert::SourceFile& file) -> const convert::SourceRule& {
         return conversions.For(file).rule;
       },
-      quiet, out, err);
+      quiet, out, err, watches);
 }
 
 }  // namespace morvane::app

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "app/batch_watch.hpp"
 #include "spectrum/zx0.hpp"
 
 namespace morvane::app {
@@ -15,6 +16,7 @@ namespace morvane::app {
 // `zx0_version`. Returns 0 when every FILE was converted, 1 otherwise.
 int RunToPng(std::span<const std::string> files, std::ostream& out,
              std::ostream& err, bool quiet = false,
-             spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2);
+             spectrum::Zx0Version zx0_version = spectrum::Zx0Version::kV2,
+             std::span<BatchWatch* const> watches = {});
 
 }  // namespace morvane::app

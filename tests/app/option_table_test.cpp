@@ -21,8 +21,8 @@ using testing::RunInProcess;
 using testing::TempDir;
 
 // --help, every byte: as it was before the option table wrote it, but for
-// the 7040-byte screen --to-png reads, --bright's need with --mono, -h and
-// the examples.
+// the 7040-byte screen --to-png reads, --bright's need with --mono, and
+// what came since: -h, --summary and the examples.
 constexpr std::string_view kHelp = R"(Usage: morvane [OPTIONS] FILE...
        morvane [OPTIONS]
        morvane --to-png FILE...
@@ -62,6 +62,9 @@ them with the same options.
                        above or below but --zx0=classic, which
                        reads a .zx0 as version 1
   --quiet              print only problems (needs FILE)
+  --summary            end with a line on standard error of how
+                       many FILEs converted, were skipped and
+                       failed (also with --quiet; needs FILE)
   --                   end of options: every later argument is a FILE
   -h, --help           print this text and exit
   --version            print the version and exit
