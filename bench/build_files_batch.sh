@@ -19,9 +19,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 templates=()
-if command -v convert >/dev/null 2>&1; then
+. bench/imagemagick.sh
+if imagemagick=$(imagemagick_convert 2>/dev/null); then
   for picture in wizard rose logo granite netscape; do
-    convert "$picture:" -resize '256x192!' -monochrome "BMP3:$work/$picture.bmp"
+    "$imagemagick" "$picture:" -resize '256x192!' -monochrome "BMP3:$work/$picture.bmp"
     templates+=("$work/$picture.bmp")
   done
   kind="5 pictures made monochrome by ImageMagick"

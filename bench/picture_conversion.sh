@@ -18,17 +18,18 @@ floor=$(realpath "$build/bench/durable_write_floor")
 for tool in "$binary" "$floor"; do
   [[ -x "$tool" ]] || { echo "no $tool; build it first" >&2; exit 2; }
 done
-command -v convert >/dev/null || { echo "convert (ImageMagick) is needed" >&2; exit 2; }
+. bench/imagemagick.sh
+imagemagick=$(imagemagick_convert) || exit 2
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A photograph's detail: plasma noise, blurred a little, with a hard edge.
-convert -size 4000x3000 -seed 1 plasma:fractal -blur 0x1 \
+"$imagemagick" -size 4000x3000 -seed 1 plasma:fractal -blur 0x1 \
   -fill white -draw 'rectangle 100,100 900,400' "$work/picture.ppm"
-convert "$work/picture.ppm" -quality 90 "$work/photo.jpg"
-convert "$work/picture.ppm" "$work/photo.png"
+"$imagemagick" "$work/picture.ppm" -quality 90 "$work/photo.jpg"
+"$imagemagick" "$work/picture.ppm" "$work/photo.png"
 # The 15 colours, for ImageMagick's remap.
 colours=()
 for bright in C0 FF; do
@@ -41,7 +42,7 @@ for bright in C0 FF; do
     colours+=("xc:#$r$g$b")
   done
 done
-convert "${colours[@]}" +append "$work/palette.png"
+"$imagemagick" "${colours[@]}" +append "$work/palette.png"
 
 now() { date +%s%N; }
 # Milliseconds a command takes, its output thrown away.
@@ -65,11 +66,11 @@ for file in photo.jpg photo.png; do
   morvane_times=() magick_times=() hinted_times=()
   for ((i = 0; i < runs; i++)); do
     morvane_times+=("$(took "$binary" --quiet --colour "$work/m-$file")")
-    magick_times+=("$(took convert "$work/$file" -resize 256x192 \
+    magick_times+=("$(took "$imagemagick" "$work/$file" -resize 256x192 \
       -background black -gravity center -extent 256x192 \
       -dither FloydSteinberg -remap "$work/palette.png" "$work/magick.png")")
     if [[ $file == *.jpg ]]; then
-      hinted_times+=("$(took convert -define jpeg:size=512x384 "$work/$file" \
+      hinted_times+=("$(took "$imagemagick" -define jpeg:size=512x384 "$work/$file" \
         -resize 256x192 -background black -gravity center -extent 256x192 \
         -dither FloydSteinberg -remap "$work/palette.png" "$work/magick.png")")
     fi
@@ -96,8 +97,8 @@ echo "peak memory of the JPEG's conversion: $(peak "$binary" --quiet --colour \
 # them: a photograph's noise (a 250 KB PNG that costs its decoding) and a
 # drawing in few colours (a small paletted PNG).
 count=1000
-convert "$work/picture.ppm" -resize 256x192! "$work/photo-small.png"
-convert logo: -resize 256x192! -colors 16 "$work/drawing-small.png"
+"$imagemagick" "$work/picture.ppm" -resize 256x192! "$work/photo-small.png"
+"$imagemagick" logo: -resize 256x192! -colors 16 "$work/drawing-small.png"
 mkdir "$work/floor"
 failed=0
 for kind in photo drawing; do

@@ -12,13 +12,16 @@ binary=${1:-build/bench/picture_read}
 repeats=${2:-10}
 [[ -x "$binary" ]] || { echo "no picture_read at $binary; build it first" >&2; exit 2; }
 
+. bench/imagemagick.sh
+imagemagick=$(imagemagick_convert) || exit 2
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A photograph's detail: plasma noise, blurred a little, with text-like edges.
-convert -size 4000x3000 -seed 1 plasma:fractal -blur 0x1 \
+"$imagemagick" -size 4000x3000 -seed 1 plasma:fractal -blur 0x1 \
   -fill white -draw 'rectangle 100,100 900,400' "$work/picture.ppm"
-convert "$work/picture.ppm" -quality 90 "$work/photo.jpg"
-convert "$work/picture.ppm" "$work/photo.png"
+"$imagemagick" "$work/picture.ppm" -quality 90 "$work/photo.jpg"
+"$imagemagick" "$work/picture.ppm" "$work/photo.png"
 
 peak() {  # the peak resident memory of a command, in MiB
   /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p' |
@@ -29,7 +32,7 @@ for file in "$work/photo.jpg" "$work/photo.png"; do
   echo "  Morvane:     $("$binary" "$file" "$repeats" | sed 's/^[^:]*: //')," \
     "peak $(peak "$binary" "$file") MiB"
   start=$(date +%s.%N)
-  magick_peak=$(peak convert "$file" -resize 256x192 "$work/out.png")
+  magick_peak=$(peak "$imagemagick" "$file" -resize 256x192 "$work/out.png")
   end=$(date +%s.%N)
   echo "  ImageMagick: read and resize to 256 x 192 in" \
     "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f", (e - s) * 1000 }') ms" \

@@ -1,7 +1,7 @@
 // ZX0 compression: the stream's size against the reference compressor's for
 // every sample of tests/fixtures/zx0, and the time to compress detailed
 // screens: ImageMagick's own pictures "wizard:" and "rose:" made monochrome
-// at 256 x 192 (when `convert` is installed), and a dithered picture drawn
+// at 256 x 192 (when ImageMagick is installed), and a dithered picture drawn
 // here, with plain and with coloured attributes. The sizes are counters:
 // bytes (ours), sample (the reference's, the shortest it found) and over
 // (ours less the sample's).
@@ -70,10 +70,13 @@ Bytes AsScreen(const std::vector<bool>& ink, bool colour) {
 }
 
 // One of ImageMagick's built-in pictures as a monochrome screen, or nothing
-// when `convert` is not there.
+// when ImageMagick is not there.
 Bytes PictureScreen(const std::string& picture, bool colour) {
+  // By ImageMagick's own names: a `convert` on PATH may be another program.
   const std::string command =
-      "convert " + picture + " -resize 256x192! -monochrome pbm:- 2>/dev/null";
+      "for m in convert-im6.q16 magick; do command -v $m >/dev/null && break; "
+      "done && $m " +
+      picture + " -resize 256x192! -monochrome pbm:- 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   Bytes pbm;
@@ -168,7 +171,7 @@ void BM_CompressPicture(benchmark::State& state, const char* picture,
                         bool colour) {
   const Bytes screen = PictureScreen(picture, colour);
   if (screen.empty()) {
-    state.SkipWithError("convert (ImageMagick) is not installed");
+    state.SkipWithError("ImageMagick is not installed");
     return;
   }
   Compress(state, screen, 0, Zx0Version::kV2);

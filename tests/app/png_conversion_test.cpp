@@ -507,8 +507,9 @@ TEST_F(RunToPngTest, EachBadStreamGetsItsReasonAndNothingIsWritten) {
 class ImageMagickTest : public RunToPngTest {
  protected:
   void SetUp() override {
-    if (!testing::ToolInstalled("convert")) {
-      GTEST_SKIP() << "convert is not installed (Debian package imagemagick; "
+    if (testing::ImageMagickConvert().empty()) {
+      GTEST_SKIP() << "ImageMagick is not installed (Debian package "
+                      "imagemagick; "
                       "scripts/deps test installs it)";
     }
   }
@@ -516,8 +517,9 @@ class ImageMagickTest : public RunToPngTest {
   // ImageMagick's picture of a .scr, written as PNG; "" when it failed.
   std::string ConvertWithImageMagick(const std::string& screen) {
     const std::string png = screen + ".magick.png";
-    const testing::ToolRun run = testing::RunTool(
-        "convert " + testing::Quoted(screen) + " " + testing::Quoted(png));
+    const testing::ToolRun run =
+        testing::RunTool(testing::ImageMagickConvert() + " " +
+                         testing::Quoted(screen) + " " + testing::Quoted(png));
     EXPECT_EQ(run.status, 0) << run.output;
     return run.status == 0 ? png : "";
   }

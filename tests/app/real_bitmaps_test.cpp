@@ -11,6 +11,7 @@
 
 #include "app/command_line.hpp"
 #include "spectrum/screen_conversion.hpp"
+#include "support/external_tools.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_bitmaps.hpp"
 
@@ -65,15 +66,17 @@ struct ToolCase {
 };
 
 TEST(RealBitmaps, ToolsBitmapsConvertPixelForPixel) {
-  for (const char* tool : {"convert", "ppmtobmp", "pnmdepth"}) {
+  const std::string imagemagick = testing::ImageMagickConvert();
+  if (imagemagick.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  for (const char* tool : {"ppmtobmp", "pnmdepth"}) {
     if (!ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const Picture picture = AsymmetricPicture();
   TempDir dir;
   dir.Write("pic.pbm", Pbm(picture));
   dir.Write("white-black.ppm", "P3\n2 1\n255\n255 255 255 0 0 0\n");
-  ASSERT_EQ(std::system(("cd '" + dir.path() +
-                         "' && convert pic.pbm pic.pgm 2>/dev/null")
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + imagemagick +
+                         " pic.pbm pic.pgm 2>/dev/null")
                             .c_str()),
             0);
 
@@ -102,9 +105,13 @@ TEST(RealBitmaps, ToolsBitmapsConvertPixelForPixel) {
     const std::string out = dir.Join("out.bmp");
     std::remove(out.c_str());
     std::remove(dir.Join("out.scr").c_str());
+    // "convert" in the table is ImageMagick's, by the name it has here.
+    const std::string command = c.command.starts_with("convert ")
+                                    ? imagemagick + c.command.substr(7)
+                                    : c.command;
     ASSERT_EQ(
-        std::system(("cd '" + dir.path() + "' && " + c.command + " 2>/dev/null")
-                        .c_str()),
+        std::system(
+            ("cd '" + dir.path() + "' && " + command + " 2>/dev/null").c_str()),
         0)
         << c.what;
     const std::string bitmap = ReadFile(out);

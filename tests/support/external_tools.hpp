@@ -36,6 +36,19 @@ inline ToolRun RunTool(const std::string& command) {
   return run;
 }
 
+// The name that runs ImageMagick's convert, "" when it is not installed:
+// its own names first, for a `convert` on PATH may be another program.
+inline std::string ImageMagickConvert() {
+  for (const char* name : {"convert-im6.q16", "magick"}) {
+    if (ToolInstalled(name)) return name;
+  }
+  const ToolRun run = RunTool("convert -version");
+  if (run.status == 0 && run.output.rfind("Version: ImageMagick", 0) == 0) {
+    return "convert";
+  }
+  return "";
+}
+
 // A path in single quotes for the shell (the temporary directories tests use
 // hold no quote).
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }

@@ -51,17 +51,18 @@ inline std::string Ppm(int width, int height, const std::string& raw) {
          "\n255\n" + raw;
 }
 
-inline bool HaveImageMagick() { return ToolInstalled("convert"); }
+inline bool HaveImageMagick() { return !ImageMagickConvert().empty(); }
 inline constexpr const char* kNoImageMagick =
-    "convert is not installed (Debian package imagemagick)";
+    "ImageMagick is not installed (Debian package imagemagick)";
 
 // Runs `convert ARGS OUTPUT` in `dir`; returns the output's path, or "" with
 // the tool's words in `*failure` when it failed.
 inline std::string MakeWithConvert(const TempDir& dir, const std::string& args,
                                    const std::string& output,
                                    std::string* failure = nullptr) {
-  const ToolRun run = RunTool("cd " + Quoted(dir.path()) + " && convert " +
-                              args + " " + Quoted(output));
+  const ToolRun run =
+      RunTool("cd " + Quoted(dir.path()) + " && " + ImageMagickConvert() + " " +
+              args + " " + Quoted(output));
   if (run.status != 0) {
     if (failure != nullptr) *failure = run.output;
     return "";
@@ -83,8 +84,8 @@ inline std::string PictureFile(const TempDir& dir, int width, int height,
 // The 6912-byte screen as ImageMagick reads it: raw RGB, 256 x 192; empty
 // when it cannot read it.
 inline std::string ScreenAsRgb(const std::string& screen_path) {
-  const ToolRun run =
-      RunTool("convert 'SCR:" + screen_path + "' -depth 8 rgb:- 2>/dev/null");
+  const ToolRun run = RunTool(ImageMagickConvert() + " 'SCR:" + screen_path +
+                              "' -depth 8 rgb:- 2>/dev/null");
   return run.status == 0 ? run.output : "";
 }
 
