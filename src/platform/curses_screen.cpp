@@ -70,6 +70,21 @@ void AppendDirectColour(std::string& out, unsigned which, text::Rgb24 colour) {
   AppendNumber(out, colour.b);
 }
 
+// A description of 2^24 colours (xterm-direct) takes colour numbers from 8
+// on as 24-bit values (some from 16 or 256 on), and sends the eight normal
+// colours in their standard form. The eight bright ones are given by their
+// PC values, each component 0x55 or, where the colour has it, 0xFF: every
+// one at least 0x5500, which none of them takes for an index.
+constexpr int kDirectColourCount = 1 << 24;
+
+int DirectColourNumber(short ansi_colour) {
+  if (ansi_colour < 8 || ansi_colour >= 16) return ansi_colour;
+  const auto component = [&](int bit) {
+    return (ansi_colour & bit) != 0 ? 0xFF : 0x55;
+  };
+  return component(1) << 16 | component(2) << 8 | component(4);
+}
+
 void WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -153,6 +168,7 @@ void CursesScreen::Flush() { doupdate(); }
 
 int CursesScreen::StartColours() {
   start_color();
+  direct_colour_numbers_ = COLORS >= kDirectColourCount;
   return COLORS;
 }
 
@@ -171,7 +187,12 @@ int CursesScreen::Columns() const { return COLS; }
 int CursesScreen::ColourPairs() const { return COLOR_PAIRS; }
 
 void CursesScreen::DefinePair(short pair, short foreground, short background) {
-  init_pair(pair, foreground, background);
+  if (direct_colour_numbers_) {
+    init_extended_pair(pair, DirectColourNumber(foreground),
+                       DirectColourNumber(background));
+  } else {
+    init_pair(pair, foreground, background);
+  }
 }
 
 void CursesScreen::PutCharacters(int row, int column, const wchar_t* characters,

@@ -159,6 +159,8 @@ class CursesScreen : public TerminalScreen {
   void SendDirectCells();
 
   std::unique_ptr<Handle> handle_;
+  // The description takes colour numbers as 24-bit values.
+  bool direct_colour_numbers_ = false;
   // In the order they were put; a cell put twice is sent as put last.
   std::vector<DirectCell> direct_cells_;
 };

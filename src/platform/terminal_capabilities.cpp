@@ -38,7 +38,7 @@ Capabilities CapabilitiesOf(const TerminalFacts& facts) {
   if (facts.has_colours && !facts.no_color) {
     capabilities.pc_colours = facts.colours >= 16 ? 16 : 8;
     if (facts.colorterm == "truecolor" || facts.colorterm == "24bit" ||
-        facts.direct_colour_flag) {
+        facts.direct_colour_flag || facts.colours >= 1 << 24) {
       capabilities.colour_form = ColourForm::kDirect;
     } else if (facts.colours >= 256) {
       capabilities.colour_form = ColourForm::k256;

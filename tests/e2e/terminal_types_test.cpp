@@ -1,6 +1,7 @@
 // The real program on the terminal types it meets, end to end: the types it
 // must refuse, keys that no description lists, a terminal too small for the
 // screen, wide characters overdrawn, and the farewell on the normal screen.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -186,6 +187,78 @@ TEST(TerminalTypes, EveryCellShowsItsOwnColoursOnALightTerminal) {
       QuitNormally(session);
     }
   }
+}
+
+// A cell's colour as "index N", "rgb R,G,B" or "default".
+std::string ColourName(int index, const unsigned char (&rgb)[3]) {
+  if (index == -2) {
+    return "rgb " + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) +
+           "," + std::to_string(rgb[2]);
+  }
+  return index < 0 ? "default" : "index " + std::to_string(index);
+}
+
+// What a direct-colour description must show for one the 16-colour one
+// shows by its index: the same index for the eight normal colours, the
+// PC's own 24-bit value for the bright ones (each component 0x55, or 0xFF
+// where the colour has it).
+std::string DirectFor(int index) {
+  if (index < 8) return "index " + std::to_string(index);
+  const auto component = [&](int bit) {
+    return std::to_string((index & bit) != 0 ? 0xFF : 0x55);
+  };
+  return "rgb " + component(1) + "," + component(2) + "," + component(4);
+}
+
+// Fault: on a direct-colour description (xterm-direct) ncurses takes colour
+// numbers from 8 on as 24-bit values, and the list's bright colours (the
+// white of its frame and text, the yellow of a marked row) came out as
+// near-black blues. Every cell shows what it shows on xterm-256color: the
+// normal colours as they are, the bright ones in their own 24-bit values.
+TEST(TerminalTypes, ADirectColourTerminalShowsTheListsSixteenColours) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) {
+    dir.Write("F" + std::to_string(i) + ".BMP", MakeSampleBitmap(i));
+  }
+  const auto colours_on = [&](const char* term) {
+    PtyOptions options = ProgramIn(dir.path(), 80, 25);
+    options.env.emplace_back("TERM", term);
+    options.env.emplace_back("COLORTERM", std::nullopt);
+    PtySession session(options);
+    EXPECT_TRUE(Shows(session, "Selected : 0"));
+    // A marked row, in yellow, and the bar on the next.
+    session.Send(kKeyDown);
+    session.Send(kKeyInsert);
+    EXPECT_TRUE(Shows(session, "Selected : 1"));
+    EXPECT_TRUE(session.WaitQuiet());
+    std::vector<std::string> cells;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const PtyCell cell = session.CellAt(column, row);
+        cells.push_back(ColourName(cell.foreground, cell.foreground_rgb) +
+                        " on " +
+                        ColourName(cell.background, cell.background_rgb));
+      }
+    }
+    QuitNormally(session);
+    return cells;
+  };
+  const std::vector<std::string> indexed = colours_on("xterm-256color");
+  const std::vector<std::string> direct = colours_on("xterm-direct");
+  ASSERT_EQ(direct.size(), indexed.size());
+  int bright = 0;
+  for (std::size_t i = 0; i < indexed.size(); ++i) {
+    int foreground = -1;
+    int background = -1;
+    ASSERT_EQ(std::sscanf(indexed[i].c_str(), "index %d on index %d",
+                          &foreground, &background),
+              2)
+        << indexed[i];
+    if (foreground >= 8) ++bright;
+    EXPECT_EQ(direct[i], DirectFor(foreground) + " on " + DirectFor(background))
+        << "column " << i % 80 + 1 << ", row " << i / 80 + 1;
+  }
+  EXPECT_GT(bright, 0) << "the list shows no bright colour";
 }
 
 // The area beside the list (column 81 and the preview's blanks) shows its

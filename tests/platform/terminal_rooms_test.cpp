@@ -34,6 +34,8 @@ TEST(TerminalCapabilities, TheColourFormFollowsTheEnvironmentAndDescription) {
        16},
       {"24-bit on an 8-colour description", "truecolor", false, true, 8, false,
        ColourForm::kDirect, 8},
+      {"2^24 colours without the flag", "", false, true, 1 << 24, false,
+       ColourForm::kDirect, 16},
       {"256 colours", "", false, true, 256, false, ColourForm::k256, 16},
       {"16 colours", "", false, true, 16, false, ColourForm::kSixteen, 16},
       {"8 colours", "", false, true, 8, false, ColourForm::kEight, 8},

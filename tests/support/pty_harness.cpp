@@ -307,9 +307,43 @@ void PtySession::Send(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// Whether the escape sequence at `at` has come whole: a control sequence
+// (ESC [) once its final byte is there, any other at once.
+bool SequenceComplete(const std::string& bytes, std::size_t at) {
+  if (at + 1 >= bytes.size()) return false;
+  if (bytes[at + 1] != '[') return true;
+  for (std::size_t i = at + 2; i < bytes.size(); ++i) {
+    if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// libvterm 0.1.4 reads the standard form of a 24-bit colour with its colour
+// space left empty, "38:2::R:G:B" (what the direct-colour descriptions
+// send), as red = the empty field, green = R, blue = G. The emulator is
+// given "38:2:R:G:B", which it reads right; Output() keeps the bytes as
+// sent. A control sequence is passed on whole, so that none is cut there.
 void PtySession::Feed(const char* bytes, std::size_t length) {
   output_.append(bytes, length);
-  vterm_input_write(vterm_, bytes, length);
+  std::size_t end = output_.size();
+  const std::size_t escape = output_.rfind('\x1B');
+  if (escape != std::string::npos && escape >= fed_ &&
+      !SequenceComplete(output_, escape)) {
+    end = escape;
+  }
+  std::string emulated = output_.substr(fed_, end - fed_);
+  fed_ = end;
+  for (std::size_t at = 0;
+       (at = emulated.find("8:2::", at)) != std::string::npos; at += 4) {
+    if (at > 0 && (emulated[at - 1] == '3' || emulated[at - 1] == '4')) {
+      emulated.erase(at + 4, 1);
+    }
+  }
+  vterm_input_write(vterm_, emulated.data(), emulated.size());
 }
 
 bool PtySession::ReadOnce(milliseconds wait) {

@@ -152,6 +152,8 @@ class PtySession {
   std::string title_;
   int bells_ = 0;
   std::string output_;
+  // How much of output_ the emulator has been given.
+  std::size_t fed_ = 0;
 };
 
 // True when two terminal mode sets are the same in every field that matters
