@@ -166,6 +166,7 @@ std::vector<std::string> BuildEnvironment(const PtyOptions& options) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -414,7 +415,7 @@ PtyCell PtySession::CellAt(int column, int row) const {
     AppendUtf8(result.text, cell.chars[i]);
   }
   if (result.text.empty()) result.text = " ";
-  result.width = cell.width;
+  result.width = static_cast<unsigned char>(cell.width);
   SetColour(cell.fg, result.foreground, result.foreground_rgb);
   SetColour(cell.bg, result.background, result.background_rgb);
   result.bold = cell.attrs.bold != 0;
