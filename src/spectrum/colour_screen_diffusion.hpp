@@ -43,15 +43,16 @@ using TapShares = std::array<std::array<float, kMostTaps>,
                              static_cast<std::size_t>(kCellSize) * kHeight>;
 
 // The shares in a cell at x0, y0: what would fall on the cell to the left,
-// made already, goes to the other taps; what would fall off the screen is
-// dropped.
+// made already, or off the screen's sides goes to the other taps; what
+// would fall below the screen is dropped. An edge column that passed on
+// less than its error would settle into a line of one colour.
 template <typename Kernel, int kHeight>
 TapShares<kHeight> SharesFor(int x0, int y0) {
   constexpr std::size_t kTaps = Kernel::kTaps.size();
   TapShares<kHeight> shares{};
   for (int dy = 0; dy < kHeight; ++dy) {
     for (int dx = 0; dx < kCellSize; ++dx) {
-      float on_screen = 0;
+      float kept = 0;
       float open = 0;
       std::array<bool, kTaps> is_open{};
       for (std::size_t k = 0; k < kTaps; ++k) {
@@ -60,13 +61,13 @@ TapShares<kHeight> SharesFor(int x0, int y0) {
         const int y = y0 + dy + tap.dy;
         const bool inside = x >= 0 && x < kScreenWidth && y < kScreenHeight;
         is_open[k] = inside && !(dx + tap.dx < 0 && dy + tap.dy < kHeight);
-        if (inside) on_screen += tap.weight;
+        if (y < kScreenHeight) kept += tap.weight;
         if (is_open[k]) open += tap.weight;
       }
       for (std::size_t k = 0; k < kTaps; ++k) {
         shares[static_cast<std::size_t>(dy) * kCellSize +
                static_cast<std::size_t>(dx)][k] =
-            is_open[k] ? Kernel::kTaps[k].weight * on_screen / open : 0;
+            is_open[k] ? Kernel::kTaps[k].weight * kept / open : 0;
       }
     }
   }
@@ -126,7 +127,8 @@ struct Error3 {
 // Quantises one pixel for every candidate at once: the pixel with the error
 // so far added, held inside the colour cube, takes the nearer of its
 // candidate's two colours along the line between them. Sets `bits`'s bit dx
-// in the lanes that take the second colour; gives what each misses by.
+// in the lanes that take the second colour; gives what each misses by along
+// that line.
 inline Error3 Quantise(Float4 pixel, const Error3& carried,
                        const TrialColours& colours, int dx, Int4& bits) {
   const Float4 zero = Splat(0);
@@ -142,8 +144,16 @@ inline Error3 Quantise(Float4 pixel, const Error3& carried,
                          colours.half;
   const Float4 pick = is_second ? one : zero;
   bits |= (is_second & 1) << dx;
-  return {miss_r - pick * colours.step[0], miss_g - pick * colours.step[1],
-          miss_b - pick * colours.step[2]};
+  // Only the miss along the line is passed on: what lies off it no mixture
+  // of the two colours can make up, and carried on it would grow until it
+  // broke out as a line where the next colouring can use it.
+  const Float4 length = 2 * colours.half;
+  const Float4 along = ((miss_r - pick * colours.step[0]) * colours.step[0] +
+                        (miss_g - pick * colours.step[1]) * colours.step[1] +
+                        (miss_b - pick * colours.step[2]) * colours.step[2]) *
+                       (length > 0 ? 1 / Max4(length, Splat(1e-30f)) : zero);
+  return {along * colours.step[0], along * colours.step[1],
+          along * colours.step[2]};
 }
 
 template <int kHeight>

@@ -372,6 +372,63 @@ TEST(ColourScreenTest, ErrorDiffusionKeepsTheLightOfAFlatTone) {
   }
 }
 
+// CIE L* of a luminance.
+double Lightness(double luminance) {
+  return luminance > 216.0 / 24389 ? 116 * std::cbrt(luminance) - 16
+                                   : 24389.0 / 27 * luminance;
+}
+
+// The largest difference in L* between a pixel row's (or column's) mean
+// light on the screen and in the picture: a line along the cells.
+double WorstLine(const LinearImage& picture, const AttributedScreen& screen,
+                 bool rows) {
+  const int lines = rows ? 192 : 256;
+  const int length = rows ? 256 : 192;
+  double worst = 0;
+  for (int line = 0; line < lines; ++line) {
+    double wanted = 0;
+    double shown = 0;
+    for (int k = 0; k < length; ++k) {
+      const int x = rows ? k : line;
+      const int y = rows ? line : k;
+      wanted += Luminance(picture.at(x, y));
+      shown += Luminance(
+          PaletteLinear()[static_cast<std::size_t>(screen.ColourAt(x, y))]);
+    }
+    worst = std::max(worst, std::abs(Lightness(wanted / length) -
+                                     Lightness(shown / length)));
+  }
+  return worst;
+}
+
+TEST(ColourScreenTest, TheDefaultDitherDrawsNoLinesAlongTheCells) {
+  // Red at the top to blue at the bottom, 8-bit levels: the colour the
+  // cells could not mix was carried down until a row came out all ink.
+  LinearImage red_blue(256, 192);
+  for (int y = 0; y < 192; ++y) {
+    const auto red = static_cast<float>(Decode((191 - y) * 255 / 191));
+    const auto blue = static_cast<float>(Decode(y * 255 / 191));
+    for (int x = 0; x < 256; ++x) red_blue.at(x, y) = {red, 0, blue};
+  }
+  // A flat grey: its left edge column passed on less than its error and
+  // settled into a column of black beside one of grey.
+  const LinearImage grey = FlatGrey(0x80);
+  struct Case {
+    std::string name;
+    const LinearImage& picture;
+    bool rows;
+    double at_most;  // L*
+  };
+  for (const Case& c : {Case{"red-blue rows", red_blue, true, 6},
+                        Case{"red-blue columns", red_blue, false, 4},
+                        Case{"grey rows", grey, true, 4},
+                        Case{"grey columns", grey, false, 10}}) {
+    const AttributedScreen screen =
+        ColourScreen(c.picture, Dither::kFloydSteinberg, BrightMode::kAuto);
+    EXPECT_LE(WorstLine(c.picture, screen, c.rows), c.at_most) << c.name;
+  }
+}
+
 TEST(ColourScreenTest, BrightModesAreObeyedAndFlashIsNeverSet) {
   const LinearImage picture = Gradient();
   for (const Dither dither :
