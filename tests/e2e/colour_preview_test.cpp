@@ -275,12 +275,11 @@ TEST_F(ColourPreviewTest, FlashingCellsSwapWhileShownAndOnlyThen) {
   const std::string first = colours(kFirstColumn);
   const std::string still = colours(kFirstColumn + 2);
   EXPECT_TRUE(first == "192,0" || first == "0,192") << first;
-  // Within two swaps it has shown the other half.
-  ASSERT_TRUE(session.WaitFor([&] { return colours(kFirstColumn) != first; },
-                              std::chrono::milliseconds{2000}));
+  // It shows the other half, and then the first again (the swaps' timing
+  // is the flash timer's own test's).
+  ASSERT_TRUE(session.WaitFor([&] { return colours(kFirstColumn) != first; }));
   EXPECT_EQ(colours(kFirstColumn + 2), still);
-  ASSERT_TRUE(session.WaitFor([&] { return colours(kFirstColumn) == first; },
-                              std::chrono::milliseconds{2000}));
+  ASSERT_TRUE(session.WaitFor([&] { return colours(kFirstColumn) == first; }));
 
   session.Send(kKeyDown);
   ASSERT_TRUE(Shows(session, "1:2  Windows bitmap"));

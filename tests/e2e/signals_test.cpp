@@ -431,7 +431,12 @@ TEST(SignalsTest, ALongBatchShowsItsFilesAsItGoes) {
   const std::size_t before_batch = session.BytesReceived();
   session.Send(kKeyEnter);
   ASSERT_TRUE(StopOnceTheBatchHasBegun(session, dir));
-  usleep(200'000);
+  // Held stopped until 200 ms have passed on the clock.
+  const auto stopped_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session.WaitFor([&] {
+    return std::chrono::steady_clock::now() - stopped_at >=
+           std::chrono::milliseconds(200);
+  }));
   session.Signal(SIGCONT);
   ASSERT_TRUE(session.WaitFor(
       [&] {

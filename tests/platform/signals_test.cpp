@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -191,11 +193,34 @@ TEST_F(SignalsTest, ASignalBeforeTheWaitIsNotLost) {
   EXPECT_TRUE(TakeResize());
 }
 
+// Until the thread `tid` of this process is asleep, at most 30 s; looked
+// at every millisecond.
+bool WaitUntilAsleep(pid_t tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat(path);
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses.
+    const std::size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < line.size() &&
+        line[name_end + 2] == 'S') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST_F(SignalsTest, ASignalDuringTheWaitWakesIt) {
   Pipe pipe;
   const pthread_t waiter = pthread_self();
-  std::thread signaller([waiter] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const pid_t waiter_tid = gettid();
+  // The signal once the waiter sleeps in its wait.
+  std::thread signaller([waiter, waiter_tid] {
+    WaitUntilAsleep(waiter_tid);
     pthread_kill(waiter, SIGINT);
   });
   const WaitResult result = WaitForInputOrSignal(pipe.read_end());

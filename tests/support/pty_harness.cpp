@@ -321,6 +321,29 @@ bool SequenceComplete(const std::string& bytes, std::size_t at) {
   return false;
 }
 
+// Whether every thread of the process `pid` is asleep or stopped, or the
+// process is gone: it then waits (for a key, a timer) and sends nothing
+// until woken. A thread running, or waiting on the disk, has more to do.
+bool ProcessIdle(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The state follows the name, which is in parentheses and may hold any
+    // character.
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size()) continue;
+    const char state = line[name_end + 2];
+    if (state != 'S' && state != 'T' && state != 't' && state != 'Z' &&
+        state != 'X') {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // libvterm 0.1.4 reads the standard form of a 24-bit colour with its colour
@@ -394,9 +417,12 @@ bool PtySession::WaitForText(std::string_view text, milliseconds timeout) {
 }
 
 bool PtySession::WaitQuiet(milliseconds quiet, milliseconds timeout) {
+  // Quiet alone is not enough on a loaded machine, where the program may
+  // be held off the processor longer than `quiet` in the middle of a
+  // frame: it must also be waiting.
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    if (!ReadOnce(quiet)) return true;
+    if (!ReadOnce(quiet) && ProcessIdle(program_pid_)) return true;
   }
   return false;
 }

@@ -18,8 +18,9 @@ struct VTermScreen;
 
 namespace morvane::testing {
 
-// Generous, because CI runs many tests at once and under sanitizers.
-inline constexpr std::chrono::milliseconds kPtyTimeout{10'000};
+// Generous, because CI runs many tests at once and under sanitizers: a
+// wait for what must come only ends this late when it never comes.
+inline constexpr std::chrono::milliseconds kPtyTimeout{30'000};
 
 struct PtyOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
@@ -85,7 +86,8 @@ class PtySession {
   // Until `text` appears anywhere on the screen.
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = kPtyTimeout);
-  // Until no output has come for `quiet`, so that the screen is settled.
+  // Until no output has come for `quiet` and the program waits (every
+  // thread asleep or stopped), so that the screen is settled.
   bool WaitQuiet(
       std::chrono::milliseconds quiet = std::chrono::milliseconds{200},
       std::chrono::milliseconds timeout = kPtyTimeout);
