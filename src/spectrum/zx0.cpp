@@ -1,9 +1,12 @@
 #include "spectrum/zx0.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "spectrum/zx0_bits.hpp"
+#include "spectrum/zx0_exact.hpp"
+#include "spectrum/zx0_lanes.hpp"
 #include "spectrum/zx0_parse.hpp"
 
 // The stream written from the parse's blocks, and read back.
@@ -30,7 +33,9 @@ std::vector<std::uint8_t> CompressZx0(std::span<const std::uint8_t> input,
   BitWriter writer(out);
   std::size_t position = 0;
   bool first = true;
-  for (const zx0::Step& step : zx0::ShortestParse(input)) {
+  std::optional<std::vector<zx0::Step>> steps = zx0::LaneParse(input);
+  if (!steps) steps = zx0::ExactParse(input);
+  for (const zx0::Step& step : *steps) {
     switch (step.block) {
       case Block::kLiteral:
         if (!first) writer.Bit(false);
