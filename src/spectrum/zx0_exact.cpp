@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <queue>
-#include <cstdio>
 
 #include "spectrum/zx0.hpp"
 #include "spectrum/zx0_bits.hpp"
@@ -142,9 +141,6 @@ class Solver {
 
   std::vector<Step> Solve() {
     for (std::size_t p = n_ + 1; p-- > 0;) Position(p);
-#ifdef ZX0_STATS
-    fprintf(stderr, "runs %zu spans %zu scans %zu\n", runs_.size(), spans_.size(), scans_);
-#endif
     const Choice start = LiteralToRun(first_of_offset_one_, 1, 0);
     return Steps(start);
   }
@@ -251,9 +247,6 @@ class Solver {
       // No run from here on is reached for less: a literal run costs more
       // than 8 bits a byte.
       if (least_repeat_[run.start] + 2 >= best.bits + base) break;
-#ifdef ZX0_STATS
-      ++scans_;
-#endif
       const std::uint32_t bits =
           LiteralBits(run.start - static_cast<std::uint32_t>(from)) +
           run.repeat;
@@ -368,7 +361,6 @@ class Solver {
     }
   }
 
-  mutable std::size_t scans_ = 0;
   std::span<const std::uint8_t> input_;
   std::size_t n_;
   std::vector<Run> runs_;

@@ -5,7 +5,6 @@
 #include <limits>
 #include <functional>
 #include <utility>
-#include <cstdio>
 
 #include "spectrum/zx0.hpp"
 #include "spectrum/zx0_bits.hpp"
@@ -105,9 +104,6 @@ class LaneSolver {
       AfterCopy(p);
       if (p > 0) Runs(p);
     }
-#ifdef ZX0_STATS
-    fprintf(stderr, "lanes: records %zu spans %zu overflow %d\n", records_.size(), spans_.size(), int(overflow_));
-#endif
     if (overflow_) return std::nullopt;
     std::uint32_t start = kNoRun;
     if (lanes_.size() > 1) {
