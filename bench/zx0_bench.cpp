@@ -4,7 +4,8 @@
 // at 256 x 192 (when ImageMagick is installed), and a dithered picture drawn
 // here, with plain and with coloured attributes. The sizes are counters:
 // bytes (ours), sample (the reference's, the shortest it found) and over
-// (ours less the sample's).
+// (ours less the sample's). A set of 100 varied screens gives the time a
+// screen and the sizes against the shortest stream.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,9 @@
 
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/zx0.hpp"
+#include "spectrum/zx0_exact.hpp"
+#include "spectrum/zx0_parse.hpp"
+#include "spectrum/zx0_varied_screens.hpp"
 
 namespace {
 
@@ -186,6 +190,52 @@ void BM_DecompressDetailedScreen(benchmark::State& state) {
   }
 }
 
+// 100 varied screens (tests/spectrum/zx0_varied_screens.hpp): the time to
+// compress each, and the sizes against the shortest stream (ExactParse,
+// which keeps every run): screens over it (should be 0), bytes in all, and
+// the same for the quicker search that --zx0 used before (ShortestParse).
+void BM_CompressVariedScreens(benchmark::State& state, Zx0Version version) {
+  namespace zx0 = morvane::spectrum::zx0;
+  namespace screens = morvane::spectrum::zx0_screens;
+  static const std::vector<screens::VariedScreen> kScreens =
+      screens::VariedScreens(100, 2027);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (const auto& screen : kScreens) {
+      total += CompressZx0(screen.bytes, version).size();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kScreens.size()));
+  std::size_t shortest = 0, over = 0, before = 0, before_over = 0;
+  for (const auto& screen : kScreens) {
+    const std::size_t best =
+        screens::StreamLength(zx0::ExactParse(screen.bytes));
+    const std::size_t ours = CompressZx0(screen.bytes, version).size();
+    const std::size_t old =
+        screens::StreamLength(zx0::ShortestParse(screen.bytes));
+    if (DecompressZx0(CompressZx0(screen.bytes, version), screen.bytes.size(),
+                      version)
+            .bytes != screen.bytes) {
+      state.SkipWithError("a stream does not decompress");
+    }
+    shortest += best;
+    over += ours > best ? 1 : 0;
+    before += old;
+    before_over += old > best ? 1 : 0;
+  }
+  state.counters["bytes"] = static_cast<double>(total);
+  state.counters["shortest"] = static_cast<double>(shortest);
+  state.counters["over"] = static_cast<double>(over);
+  state.counters["before_bytes"] = static_cast<double>(before);
+  state.counters["before_over"] = static_cast<double>(before_over);
+  state.counters["ms_per_screen"] =
+      benchmark::Counter(static_cast<double>(kScreens.size()) * 1e-3,
+                         benchmark::Counter::kIsIterationInvariantRate |
+                             benchmark::Counter::kInvert);
+}
+
 #define MORVANE_SAMPLE(id, file)                                       \
   BENCHMARK_CAPTURE(BM_CompressSample, id##_v2, file, Zx0Version::kV2) \
       ->Unit(benchmark::kMillisecond);                                 \
@@ -217,6 +267,11 @@ BENCHMARK_CAPTURE(BM_CompressDetailedScreen, colour_v2, true, Zx0Version::kV2)
 BENCHMARK_CAPTURE(BM_CompressDetailedScreen, colour_classic, true,
                   Zx0Version::kClassic)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompressVariedScreens, v2, Zx0Version::kV2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompressVariedScreens, classic, Zx0Version::kClassic)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickerSearchVariedScreens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressDetailedScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

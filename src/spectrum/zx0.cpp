@@ -34,7 +34,10 @@ std::vector<std::uint8_t> CompressZx0(std::span<const std::uint8_t> input,
   std::size_t position = 0;
   bool first = true;
   std::optional<std::vector<zx0::Step>> steps = zx0::LaneParse(input);
-  if (!steps) steps = zx0::ExactParse(input);
+  if (!steps) {
+    steps = input.size() <= kZx0ThoroughLimit ? zx0::ExactParse(input)
+                                              : zx0::ShortestParse(input);
+  }
   for (const zx0::Step& step : *steps) {
     switch (step.block) {
       case Block::kLiteral:

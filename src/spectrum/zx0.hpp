@@ -19,11 +19,15 @@ enum class Zx0Version { kV2, kClassic };
 // The farthest back a copy can reach.
 inline constexpr std::size_t kZx0MaxOffset = 32640;
 
-// A shortest stream for `input`, by dynamic programming over the positions
-// and the last offset. The new offsets it tries are those that can pay (for
-// each size of offset the one that matches longest, and the input's
-// commonest distances), so it may rarely be a few bits longer than the very
-// shortest; on the reference samples it is as short as the reference's.
+// Inputs up to this size always get the shortest stream there is.
+inline constexpr std::size_t kZx0ThoroughLimit = 8192;
+
+// A shortest stream for `input`: no stream for it is shorter, in either
+// version. The parse keeps, for each offset, a few of the stretches ahead
+// where it repeats; on the rare input that needs more, an input of up to
+// kZx0ThoroughLimit bytes (any screen) is parsed again keeping them all,
+// and a longer one by a quicker search that tries the offsets likeliest to
+// pay, which may come out a few bytes longer.
 // Throws std::invalid_argument for an empty input, which the stream cannot
 // express (its first block is a literal run of at least one byte).
 std::vector<std::uint8_t> CompressZx0(std::span<const std::uint8_t> input,

@@ -48,8 +48,8 @@ constexpr int kClasses = kSizeClasses;
 struct Run {
   std::uint32_t start;
   std::uint32_t end;
-  std::uint32_t repeat = kInf;  // bits from start, after a literal run
-  std::uint32_t after = kInf;   // bits from end, after a copy of the offset
+  std::uint32_t repeat = kInf;      // bits from start, after a literal run
+  std::uint32_t after = kInf;       // bits from end, after a copy of the offset
   std::uint32_t repeat_length = 0;  // the copy's length, shorter than the run
                                     // when it ends before the run does
   std::uint32_t next = kNoRun;      // the run the literal from end goes to
@@ -187,8 +187,8 @@ class Solver {
     for (auto& farthest : farthest_) {
       for (std::size_t p = 1; p <= n_; ++p) {
         const std::uint32_t before = farthest[p - 1];
-        if (before != kNoRun &&
-            (farthest[p] == kNoRun || runs_[farthest[p]].end < runs_[before].end))
+        if (before != kNoRun && (farthest[p] == kNoRun ||
+                                 runs_[farthest[p]].end < runs_[before].end))
           farthest[p] = before;
       }
     }
@@ -199,9 +199,10 @@ class Solver {
     // After a copy: a copy from a new offset, or a literal run and then one.
     after_copy_[p] = after_any_[p];
     if (p < n_) {
-      const Least literal = GammaSpanMin(any_table_, p, 1,
-                                         static_cast<std::uint32_t>(n_ - p));
-      const std::uint32_t bits = literal.bits + 1 - 8 * static_cast<std::uint32_t>(p);
+      const Least literal =
+          GammaSpanMin(any_table_, p, 1, static_cast<std::uint32_t>(n_ - p));
+      const std::uint32_t bits =
+          literal.bits + 1 - 8 * static_cast<std::uint32_t>(p);
       if (bits < after_copy_[p]) {
         after_copy_[p] = bits;
         literal_to_[p] = literal.m;
@@ -292,7 +293,8 @@ class Solver {
     for (int c = 0; c < kClasses; ++c) {
       const std::uint32_t r = farthest_[c][p];
       if (r == kNoRun || runs_[r].end < p + 2) continue;
-      const std::uint32_t longest = runs_[r].end - static_cast<std::uint32_t>(p);
+      const std::uint32_t longest =
+          runs_[r].end - static_cast<std::uint32_t>(p);
       const Least cut = GammaSpanMin(copy_table_, p + 1, 1, longest - 1);
       const std::uint32_t bits = NewOffsetBase(c + 1) + cut.bits;
       if (bits < best) {
@@ -312,8 +314,8 @@ class Solver {
     std::size_t p = 0;
     std::uint32_t r = start.run;
     auto literal_to = [&](std::uint32_t to) {
-      steps.push_back(Step{Block::kLiteral,
-                           static_cast<std::uint32_t>(to - p), last});
+      steps.push_back(
+          Step{Block::kLiteral, static_cast<std::uint32_t>(to - p), last});
       p = to;
     };
     if (r == kNoRun) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "spectrum/zx0.hpp"
@@ -183,8 +183,8 @@ class LaneSolver {
   void AfterCopy(std::size_t p) {
     after_copy_[p] = after_any_[p];
     if (p < n_) {
-      const Least literal = GammaSpanMin(any_table_, p, 1,
-                                         static_cast<std::uint32_t>(n_ - p));
+      const Least literal =
+          GammaSpanMin(any_table_, p, 1, static_cast<std::uint32_t>(n_ - p));
       const std::uint32_t bits =
           literal.bits + 1 - 8 * static_cast<std::uint32_t>(p);
       if (bits < after_copy_[p]) {

@@ -18,7 +18,9 @@ struct Step {
   std::uint16_t offset;
 };
 
-// The blocks of a shortest stream for a nonempty input, in order.
+// The blocks of a short stream for a nonempty input, in order, by trying
+// the new offsets likeliest to pay: quick, and on a screen most often a few
+// bits longer than the shortest. For inputs too long for ExactParse.
 std::vector<Step> ShortestParse(std::span<const std::uint8_t> input);
 
 }  // namespace morvane::spectrum::zx0

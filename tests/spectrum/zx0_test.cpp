@@ -3,24 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "spectrum/colour_screen.hpp"
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/zx0_exact.hpp"
 #include "spectrum/zx0_lanes.hpp"
+#include "spectrum/zx0_varied_screens.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morvane::spectrum {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using zx0_screens::StreamLength;
+using zx0_screens::VariedScreen;
+using zx0_screens::VariedScreens;
 
 constexpr std::size_t kBound = kFullScreenSize;
 
@@ -254,152 +255,20 @@ TEST(Zx0CompressTest, CopiesReachBackAsFarAsTheFormatAllows) {
   EXPECT_EQ(decoded.bytes, input);
 }
 
-// Screens of the kinds people compress: photographs dithered by the colour
-// conversion, flat drawings, text, noise and nothing at all.
-Bytes ScreenBytes(const AttributedScreen& screen) {
-  Bytes bytes(screen.display.begin(), screen.display.end());
-  bytes.insert(bytes.end(), screen.attributes.begin(), screen.attributes.end());
-  return bytes;
-}
-
-// A made-up photograph: soft light, a few round shapes and grain.
-Bytes DitheredPhotograph(std::mt19937& random, Dither dither) {
-  picture::Picture photo(256, 192);
-  const double cx = random() % 256, cy = random() % 192;
-  const double hue = random() % 360 / 57.3;
-  std::normal_distribution<double> grain(0, 6);
-  for (int y = 0; y < 192; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      const double d = std::hypot(x - cx, y - cy);
-      const double light = 0.5 + 0.4 * std::cos(d / 40.0) * (1 - y / 400.0);
-      auto channel = [&](double phase) {
-        const double v =
-            255 * light * (0.6 + 0.4 * std::sin(hue + phase + x / 90.0)) +
-            grain(random);
-        return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
-      };
-      photo.at(x, y) = {channel(0), channel(2.1), channel(4.2)};
-    }
-  }
-  ColourOptions options;
-  options.dither = dither;
-  return ScreenBytes(ConvertToColourScreen(photo, options));
-}
-
-// Rectangles and discs in flat colours on a plain paper.
-Bytes FlatDrawing(std::mt19937& random) {
-  AttributedScreen screen;
-  screen.attributes.fill(kPlainAttribute);
-  for (int shape = 0; shape < 12; ++shape) {
-    const int x0 = random() % 256, y0 = random() % 192;
-    const int w = 8 + random() % 80, h = 8 + random() % 60;
-    const bool disc = random() % 2 == 0;
-    for (int y = y0; y < std::min(192, y0 + h); ++y) {
-      for (int x = x0; x < std::min(256, x0 + w); ++x) {
-        const double u = (x - x0 - w / 2.0) / (w / 2.0);
-        const double v = (y - y0 - h / 2.0) / (h / 2.0);
-        if (!disc || u * u + v * v <= 1) screen.SetInk(x, y, true);
-      }
-    }
-    const auto attribute = static_cast<std::uint8_t>(random() % 64);
-    for (int row = y0 / 8; row < std::min(24, (y0 + h) / 8); ++row) {
-      for (int column = x0 / 8; column < std::min(32, (x0 + w) / 8);
-           ++column) {
-        screen.AttributeAt(column, row) = attribute;
-      }
-    }
-  }
-  return ScreenBytes(screen);
-}
-
-// Lines of characters from a small alphabet of glyphs, with spaces.
-Bytes TextScreen(std::mt19937& random) {
-  std::vector<std::array<std::uint8_t, 8>> glyphs(40);
-  for (auto& glyph : glyphs) {
-    glyph[0] = 0;
-    for (int i = 1; i < 8; ++i) {
-      glyph[i] = static_cast<std::uint8_t>(random() & 0x7E);
-    }
-  }
-  AttributedScreen screen;
-  screen.attributes.fill(kPlainAttribute);
-  for (int row = 0; row < 24; ++row) {
-    const int length = random() % 33;
-    for (int column = 0; column < length; ++column) {
-      if (random() % 6 == 0) continue;  // a space
-      const auto& glyph = glyphs[random() % glyphs.size()];
-      for (int i = 0; i < 8; ++i) {
-        screen.display[ScreenLineOffset(row * 8 + i) + column] = glyph[i];
-      }
-    }
-  }
-  return ScreenBytes(screen);
-}
-
-struct VariedScreen {
-  std::string what;
-  Bytes bytes;
-};
-
-std::vector<VariedScreen> VariedScreens() {
-  std::mt19937 random(27);
-  std::vector<VariedScreen> screens;
-  for (const Dither dither : {Dither::kFloydSteinberg, Dither::kAtkinson,
-                              Dither::kOrdered, Dither::kNone}) {
-    screens.push_back({"photograph, dither " +
-                           std::to_string(static_cast<int>(dither)),
-                       DitheredPhotograph(random, dither)});
-  }
-  for (int i = 0; i < 2; ++i) {
-    screens.push_back({"flat drawing", FlatDrawing(random)});
-    screens.push_back({"text", TextScreen(random)});
-  }
-  Bytes noise(kFullScreenSize);
-  for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
-  screens.push_back({"noise", noise});
-  screens.push_back({"blank", Bytes(kFullScreenSize, 0)});
-  return screens;
-}
-
-// A stream's length in bytes, from the blocks of a parse.
-std::size_t StreamLength(const std::vector<zx0::Step>& steps) {
-  std::size_t bits = 1 + Gamma(256);
-  bool first = true;
-  for (const zx0::Step& step : steps) {
-    switch (step.block) {
-      case zx0::Block::kLiteral:
-        bits += (first ? 0 : 1) + Gamma(step.length) + 8 * step.length;
-        break;
-      case zx0::Block::kRepeat:
-        bits += 1 + Gamma(step.length);
-        break;
-      case zx0::Block::kNewOffset:
-        bits += 1 + Gamma((step.offset - 1) / 128 + 1) + 8 +
-                Gamma(step.length - 1) - 1;
-        break;
-      case zx0::Block::kStart:
-        break;
-    }
-    first = false;
-  }
-  return (bits + 7) / 8;
-}
-
 TEST(Zx0OptimumTest, PartsOfVariedScreensComeOutAtTheShortestStream) {
   // The exhaustive search finishes on a few hundred bytes: stretches of the
   // pixels, where the lines and rows meet, and of the attributes.
-  for (const VariedScreen& screen : VariedScreens()) {
+  for (const VariedScreen& screen : VariedScreens(10, 27)) {
     for (const std::size_t from : {0u, 2016u, 6144u, 6600u}) {
       const Bytes part(screen.bytes.begin() + from,
                        screen.bytes.begin() + from + 300);
       const std::size_t best = ShortestStreamLength(part);
       for (const Zx0Version version : {Zx0Version::kV2, Zx0Version::kClassic}) {
         const Bytes ours = CompressZx0(part, version);
-        EXPECT_EQ(ours.size(), best) << screen.what << ", from " << from
-                                     << ", " << VersionName(version);
+        EXPECT_EQ(ours.size(), best)
+            << screen.what << ", from " << from << ", " << VersionName(version);
         EXPECT_EQ(DecompressZx0(ours, part.size(), version).bytes, part)
-            << screen.what << ", from " << from << ", "
-            << VersionName(version);
+            << screen.what << ", from " << from << ", " << VersionName(version);
       }
     }
   }
@@ -408,7 +277,7 @@ TEST(Zx0OptimumTest, PartsOfVariedScreensComeOutAtTheShortestStream) {
 TEST(Zx0OptimumTest, WholeScreensComeBackAndBothSearchesAgree) {
   // The quick search keeps a few runs ahead for each offset; the slower one
   // keeps them all. Where the quick one finishes, their streams are as long.
-  for (const VariedScreen& screen : VariedScreens()) {
+  for (const VariedScreen& screen : VariedScreens(10, 27)) {
     const std::size_t thorough = StreamLength(zx0::ExactParse(screen.bytes));
     const auto quick = zx0::LaneParse(screen.bytes);
     if (quick) {
