@@ -230,10 +230,21 @@ void BM_CompressVariedScreens(benchmark::State& state, Zx0Version version) {
   state.counters["over"] = static_cast<double>(over);
   state.counters["before_bytes"] = static_cast<double>(before);
   state.counters["before_over"] = static_cast<double>(before_over);
-  state.counters["ms_per_screen"] =
-      benchmark::Counter(static_cast<double>(kScreens.size()) * 1e-3,
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+}
+
+// The quicker search alone on the same screens, for its time a screen.
+void BM_QuickerSearchVariedScreens(benchmark::State& state) {
+  namespace screens = morvane::spectrum::zx0_screens;
+  static const std::vector<screens::VariedScreen> kScreens =
+      screens::VariedScreens(100, 2027);
+  for (auto _ : state) {
+    for (const auto& screen : kScreens) {
+      benchmark::DoNotOptimize(
+          morvane::spectrum::zx0::ShortestParse(screen.bytes).data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kScreens.size()));
 }
 
 #define MORVANE_SAMPLE(id, file)                                       \

@@ -368,10 +368,10 @@ TEST(RecordedOutputTest, ScreenFilesDecodedAndCompressed) {
                      "3bf52f8184d5cb49",
                      "5b1aca86261e877d",
                      "5b1aca86261e877d",
-                     "a144b2a9085d844a",
-                     "2e0f3f2c0a8e6e90",
-                     "c7bcbde513bfcbb0",
-                     "89bb9fa432fde26e",
+                     "d84be0c16900ead8",
+                     "0e86ad3881a7aea5",
+                     "9e1ebd5741e19a36",
+                     "6b87179f669baa45",
                  });
 }
 

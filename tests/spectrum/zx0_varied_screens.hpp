@@ -54,7 +54,8 @@ inline Bytes DitheredPhotograph(std::mt19937& random, Dither dither) {
 // Rectangles and discs in flat colours on a plain paper.
 inline Bytes FlatDrawing(std::mt19937& random) {
   AttributedScreen screen;
-  screen.attributes.fill(kPlainAttribute);
+  std::fill(screen.attributes.begin(), screen.attributes.end(),
+            kPlainAttribute);
   for (int shape = 0; shape < 12; ++shape) {
     const int x0 = random() % 256, y0 = random() % 192;
     const int w = 8 + random() % 80, h = 8 + random() % 60;
@@ -86,7 +87,8 @@ inline Bytes TextScreen(std::mt19937& random) {
     }
   }
   AttributedScreen screen;
-  screen.attributes.fill(kPlainAttribute);
+  std::fill(screen.attributes.begin(), screen.attributes.end(),
+            kPlainAttribute);
   for (int row = 0; row < 24; ++row) {
     const int length = random() % 33;
     for (int column = 0; column < length; ++column) {
