@@ -7,6 +7,7 @@
 #include "app/option_table.hpp"
 #include "app/to_png.hpp"
 #include "convert/conversions_of_run.hpp"
+#include "platform/processors.hpp"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
@@ -15,6 +16,15 @@
 namespace morvane::app {
 
 using Action = ProgramArguments::Action;
+
+namespace {
+
+std::size_t JobsOf(const ProgramArguments& arguments) {
+  return static_cast<std::size_t>(
+      arguments.jobs != 0 ? arguments.jobs : platform::ProcessorsAvailable());
+}
+
+}  // namespace
 
 ProgramArguments ParseArguments(std::span<const std::string> args) {
   return ParseOptions(MorvaneOptions(), args);
@@ -51,7 +61,7 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
           [&](const convert::SourceFile& file) -> const convert::SourceRule& {
             return conversions.For(file).rule;
           },
-          arguments.quiet, out, err, watches);
+          arguments.quiet, out, err, watches, JobsOf(arguments));
     }
   }
   return StatusAfterOutput(out, err, kExitConverted);

@@ -42,6 +42,20 @@ std::optional<std::uint8_t> ParseByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
+// N of --jobs: decimal, 1 to kMostJobs.
+constexpr int kMostJobs = 256;
+std::optional<int> ParseJobs(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMostJobs) return std::nullopt;
+  }
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
 template <typename Enum>
 constexpr OptionWord Word(std::string_view word, Enum value) {
   return {word, static_cast<int>(value)};
@@ -209,6 +223,22 @@ constexpr std::array kOptions =
          .help = "end with a line on standard error of how many "
                  "FILEs converted, were skipped and failed (also with "
                  "--quiet; needs FILE)"},
+        {.name = "--jobs",
+         .short_name = 'j',
+         .value = OptionValue::kRequired,
+         .value_name = "N",
+         .value_rule = "N must be a whole number from 1 to 256",
+         .effect =
+             [](OptionParse& parse, const GivenValue& value) {
+               const std::optional<int> jobs = ParseJobs(value.text);
+               if (jobs) parse.arguments.jobs = *jobs;
+               return jobs.has_value();
+             },
+         .needs_file = true,
+         .help = "convert N files at once (default: one for each "
+                 "processor the program may run on; 1, one after "
+                 "another); the lines and the files are the same "
+                 "(needs FILE)"},
         {.name = "--",
          .effect =
              [](OptionParse& parse, const GivenValue&) {

@@ -22,6 +22,8 @@ struct ProgramArguments {
   bool quiet = false;
   // --summary: the batch's counts on standard error at its end.
   bool summary = false;
+  // How many files a batch converts at once; 0: one for each processor.
+  int jobs = 0;
   std::vector<std::string> files;
   // For a usage error: what stderr is told, whole lines.
   std::string usage_error;

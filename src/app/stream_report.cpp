@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
+#include "convert/ordered_pool.hpp"
 #include "platform/signals.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
@@ -14,8 +16,10 @@ namespace {
 // their bytes can act on a terminal.
 std::string Shown(std::string_view path) { return text::ShowableText(path); }
 
-// True when converted; every other outcome has been reported.
+// True when converted; every other outcome has been reported. With
+// `prepared`, the source was read and made by a worker.
 bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
+                std::optional<convert::PreparedSource> prepared,
                 convert::ConversionRun& run, bool quiet, std::ostream& out,
                 std::ostream& err) {
   const convert::SourceFile file(path);
@@ -23,7 +27,8 @@ bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
   text::IoStatus io;
   StreamReport report(file, quiet, out, err);
   try {
-    return convert::ConvertSource(file, rule, run, io, report) ==
+    return convert::CommitSource(file, rule, std::move(prepared), run, io,
+                                 report) ==
            convert::ConversionOutcome::kConverted;
   } catch (const text::FatalError& error) {
     ReportProblem(out, err, error.path().empty() ? path : error.path(),
@@ -34,6 +39,20 @@ bool ConvertOne(const std::string& path, const RuleForSource& rule_for,
     // well fit: one picture too big for the memory is a failed file.
     ReportProblem(out, err, path, "out of memory");
     return false;
+  }
+}
+
+// What a worker does with one source: everything but its writing, which
+// waits for its turn.
+convert::PreparedSource Prepare(const std::string& path,
+                                const RuleForSource& rule_for) noexcept {
+  try {
+    const convert::SourceFile file(path);
+    return convert::PrepareSource(file, rule_for(file));
+  } catch (...) {
+    convert::PreparedSource failed;
+    failed.failure = std::current_exception();
+    return failed;
   }
 }
 
@@ -102,28 +121,40 @@ void StreamReport::Completed() {
 int ConvertOnStreams(std::span<const std::string> paths,
                      const convert::SourceRule& rule, bool quiet,
                      std::ostream& out, std::ostream& err,
-                     std::span<BatchWatch* const> watches) {
+                     std::span<BatchWatch* const> watches, std::size_t jobs) {
   return ConvertOnStreams(
       paths,
       [&rule](const convert::SourceFile&) -> const convert::SourceRule& {
         return rule;
       },
-      quiet, out, err, watches);
+      quiet, out, err, watches, jobs);
 }
 
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
                      std::ostream& out, std::ostream& err,
-                     std::span<BatchWatch* const> watches) {
+                     std::span<BatchWatch* const> watches, std::size_t jobs) {
   int status = kExitConverted;
   convert::ConversionRun run;
+  // The workers read and make the sources ahead, at most one each; the
+  // run's refusals, the reports and the writing stay here, in the sources'
+  // order, so that all of it is as one thread would have done it.
+  std::optional<convert::OrderedPool<convert::PreparedSource>> pool;
+  const std::size_t workers = std::min(jobs, paths.size());
+  if (workers > 1) {
+    pool.emplace(paths.size(), workers,
+                 [&](std::size_t i) { return Prepare(paths[i], rule_for); });
+    if (!pool->Running()) pool.reset();
+  }
   for (std::size_t done = 0; done < paths.size(); ++done) {
     platform::ThrowIfExitRequested();
     for (BatchWatch* watch : watches) {
       watch->Starting(paths[done], done, paths.size());
     }
-    const bool converted =
-        ConvertOne(paths[done], rule_for, run, quiet, out, err);
+    std::optional<convert::PreparedSource> prepared;
+    if (pool) prepared = pool->Next();
+    const bool converted = ConvertOne(
+        paths[done], rule_for, std::move(prepared), run, quiet, out, err);
     if (!converted) status = kExitNotAllConverted;
     for (BatchWatch* watch : watches) watch->Finished(converted);
   }

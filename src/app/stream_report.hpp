@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -57,17 +58,21 @@ class StreamReport final : public convert::ConversionReport {
 // the others go on. Each of `watches` is told of the batch as it goes, once
 // standard output has been flushed at its end. Gives kExitConverted when
 // every file was converted and the output arrived, kExitNotAllConverted
-// otherwise.
+// otherwise. With `jobs` above 1, that many threads read and convert the
+// files ahead of their writing, and every line, file and status is still
+// the one-thread run's.
 int ConvertOnStreams(std::span<const std::string> paths,
                      const convert::SourceRule& rule, bool quiet,
                      std::ostream& out, std::ostream& err,
-                     std::span<BatchWatch* const> watches = {});
+                     std::span<BatchWatch* const> watches = {},
+                     std::size_t jobs = 1);
 // The same with each path's rule chosen by `rule_for`.
 using RuleForSource =
     std::function<const convert::SourceRule&(const convert::SourceFile&)>;
 int ConvertOnStreams(std::span<const std::string> paths,
                      const RuleForSource& rule_for, bool quiet,
                      std::ostream& out, std::ostream& err,
-                     std::span<BatchWatch* const> watches = {});
+                     std::span<BatchWatch* const> watches = {},
+                     std::size_t jobs = 1);
 
 }  // namespace morvane::app

@@ -1,5 +1,8 @@
 #include "convert/conversion_pipeline.hpp"
 
+#include <exception>
+#include <new>
+
 #include "platform/file_peek.hpp"
 #include "platform/new_file.hpp"
 #include "text/display_text.hpp"
@@ -57,6 +60,36 @@ std::optional<Rejection> RefusalOf(
   return std::nullopt;
 }
 
+// Reads the source and fills its outputs' bytes, or gives why it gets
+// none. A failed read throws text::FatalError through CheckIo on `io`.
+std::optional<Rejection> MakeOutputs(const SourceFile& source,
+                                     const SourceRule& rule, text::IoStatus& io,
+                                     std::span<Output> outputs) {
+  const SourceBytes read = ReadSource(source, rule, io);
+  text::CheckIo(io);
+  if (read.form == platform::FileForm::kDirectory) {
+    // Said as the system says it, in every mode: no rule reads one.
+    return Refusal{std::string(kIsADirectory)};
+  }
+  if (read.form != platform::FileForm::kRegular) {
+    if (std::optional<Rejection> rejection = rule.NotARegularFile(read.form)) {
+      return rejection;
+    }
+  }
+  return rule.Make(source, read.length, read.bytes, outputs);
+}
+
+bool RanOutOfMemory(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string WhatFileIs(platform::FileForm form) {
@@ -107,7 +140,39 @@ void ConversionRun::Wrote(const platform::FileId& written,
 ConversionOutcome ConvertSource(const SourceFile& source,
                                 const SourceRule& rule, ConversionRun& run,
                                 text::IoStatus& io, ConversionReport& report) {
-  std::vector<Output> outputs = rule.Outputs(source);
+  return CommitSource(source, rule, std::nullopt, run, io, report);
+}
+
+PreparedSource PrepareSource(const SourceFile& source,
+                             const SourceRule& rule) noexcept {
+  PreparedSource prepared;
+  try {
+    prepared.outputs = rule.Outputs(source);
+    prepared.seen = platform::ExamineFile(source.Path());
+    text::IoStatus io;
+    prepared.rejection = MakeOutputs(source, rule, io, prepared.outputs);
+    // Replaced while it was read: what was made may be of neither file.
+    prepared.settled = platform::ExamineFile(source.Path()) == prepared.seen;
+  } catch (...) {
+    prepared.failure = std::current_exception();
+  }
+  return prepared;
+}
+
+ConversionOutcome CommitSource(const SourceFile& source, const SourceRule& rule,
+                               std::optional<PreparedSource> prepared,
+                               ConversionRun& run, text::IoStatus& io,
+                               ConversionReport& report) {
+  // What was made of a source that has changed since (an earlier source of
+  // the run wrote it, say) is not what a serial run would make of it now;
+  // one that ran out of memory may only have met the others' pictures.
+  if (prepared && (!prepared->settled ||
+                   platform::ExamineFile(source.Path()) != prepared->seen ||
+                   RanOutOfMemory(prepared->failure))) {
+    prepared.reset();
+  }
+  std::vector<Output> outputs =
+      prepared ? std::move(prepared->outputs) : rule.Outputs(source);
   const std::optional<platform::FileId> id =
       platform::ExamineFileId(source.Path());
   // Every source gets its "File : " line, a refused one too.
@@ -119,17 +184,13 @@ ConversionOutcome ConvertSource(const SourceFile& source,
     return ConversionOutcome::kRejected;
   }
 
-  const SourceBytes read = ReadSource(source, rule, io);
-  text::CheckIo(io);
   std::optional<Rejection> rejection;
-  if (read.form == platform::FileForm::kDirectory) {
-    // Said as the system says it, in every mode: no rule reads one.
-    rejection = Refusal{std::string(kIsADirectory)};
-  } else if (read.form != platform::FileForm::kRegular) {
-    rejection = rule.NotARegularFile(read.form);
-  }
-  if (!rejection) {
-    rejection = rule.Make(source, read.length, read.bytes, outputs);
+  if (!prepared) {
+    rejection = MakeOutputs(source, rule, io, outputs);
+  } else if (prepared->failure) {
+    std::rethrow_exception(prepared->failure);
+  } else {
+    rejection = std::move(prepared->rejection);
   }
   if (rejection) {
     report.Rejected(*rejection);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -160,5 +161,33 @@ class ConversionRun {
 ConversionOutcome ConvertSource(const SourceFile& source,
                                 const SourceRule& rule, ConversionRun& run,
                                 text::IoStatus& io, ConversionReport& report);
+
+// A source read and made into its outputs' bytes (or its rejection, or the
+// failure that stopped it) with nothing written and nothing shared touched:
+// what a worker thread does for a batch, ahead of the files' writing.
+struct PreparedSource {
+  std::vector<Output> outputs;
+  // The source as it was examined before it was read, and whether it was
+  // still so after: a file replaced meanwhile is read again.
+  std::optional<platform::FileIdentity> seen;
+  bool settled = false;
+  std::optional<Rejection> rejection;
+  // What was thrown while it was read or made: a text::FatalError, a
+  // std::bad_alloc, ...
+  std::exception_ptr failure;
+};
+PreparedSource PrepareSource(const SourceFile& source,
+                             const SourceRule& rule) noexcept;
+
+// The rest of ConvertSource, in the batch's order: with `prepared`, its
+// outputs are taken as they were made, unless the source has changed since
+// or ran out of memory (then, as without it, the source is read and made
+// here), so that every report and every file is what ConvertSource would
+// have given at this point of the run; a failure of the preparing is thrown
+// where ConvertSource would have thrown it.
+ConversionOutcome CommitSource(const SourceFile& source, const SourceRule& rule,
+                               std::optional<PreparedSource> prepared,
+                               ConversionRun& run, text::IoStatus& io,
+                               ConversionReport& report);
 
 }  // namespace morvane::convert
