@@ -65,6 +65,10 @@ them with the same options.
   --summary            end with a line on standard error of how
                        many FILEs converted, were skipped and
                        failed (also with --quiet; needs FILE)
+  -j, --jobs=N         convert N files at once (default: one for
+                       each processor the program may run on; 1,
+                       one after another); the lines and the files
+                       are the same (needs FILE)
   --                   end of options: every later argument is a FILE
   -h, --help           print this text and exit
   --version            print the version and exit

@@ -158,6 +158,7 @@ int RunUntilSaved(const TempDir& dir, const std::vector<std::string>& args,
   std::vector<std::string> copies = {MORVANE_BINARY};
   copies.insert(copies.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const pid_t pid = fork();
