@@ -51,7 +51,8 @@ Bytes AsScreen(const std::vector<bool>& ink, bool colour) {
   Bytes screen(geometry::kFullScreenSize, 0);
   for (int y = 0; y < geometry::kScreenHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      if (ink[static_cast<std::size_t>(y * kWidth + x)]) {
+      if (ink[static_cast<std::size_t>(y) * kWidth +
+              static_cast<std::size_t>(x)]) {
         screen[LineAddress(y) + x / 8] |=
             static_cast<std::uint8_t>(0x80 >> (x % 8));
       }
