@@ -9,6 +9,7 @@ namespace morvane::preview {
 namespace {
 
 constexpr char32_t kBrailleBlank = 0x2800;
+constexpr char32_t kBrailleFull = 0x28FF;
 constexpr char32_t kUpperHalfBlock = 0x2580;
 constexpr char32_t kLowerHalfBlock = 0x2584;
 constexpr char32_t kFullBlock = 0x2588;
@@ -166,6 +167,12 @@ char32_t DotCell(const DotGrid& dots, DotGlyphs glyphs, int cell_x,
                                        : HalfBlockCell(rows, cell_x);
 }
 
+DotFill FillOfDotCell(char32_t cell) {
+  if (cell == kBrailleBlank || cell == U' ') return DotFill::kAllClear;
+  if (cell == kBrailleFull || cell == kFullBlock) return DotFill::kAllSet;
+  return DotFill::kMixed;
+}
+
 void AppendDotRow(const DotGrid& dots, DotGlyphs glyphs, int cell_y,
                   std::string& text) {
   const int columns = DotCellColumns(dots.width(), glyphs);
@@ -175,6 +182,23 @@ void AppendDotRow(const DotGrid& dots, DotGlyphs glyphs, int cell_y,
     text::AppendUtf8(text, glyphs == DotGlyphs::kBraille
                                ? BrailleCell(rows, x)
                                : HalfBlockCell(rows, x));
+  }
+}
+
+void AppendDotRowWithSolidBlanks(const DotGrid& dots, DotGlyphs glyphs,
+                                 int cell_y, std::string& text,
+                                 std::vector<DotFill>& fills) {
+  const int columns = DotCellColumns(dots.width(), glyphs);
+  const int height = CellHeight(glyphs);
+  const CellRows rows(dots, cell_y * height, height);
+  fills.clear();
+  for (int x = 0; x < columns; ++x) {
+    const char32_t cell = glyphs == DotGlyphs::kBraille
+                              ? BrailleCell(rows, x)
+                              : HalfBlockCell(rows, x);
+    const DotFill fill = FillOfDotCell(cell);
+    fills.push_back(fill);
+    text::AppendUtf8(text, fill == DotFill::kMixed ? cell : U' ');
   }
 }
 

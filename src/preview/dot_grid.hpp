@@ -72,8 +72,24 @@ int DotCellRows(int height, DotGlyphs glyphs);
 // blocks.
 char32_t DotCell(const DotGrid& dots, DotGlyphs glyphs, int cell_x, int cell_y);
 
+// How a cell's dots lie: some set and some clear, or all one way. A part
+// cell at an edge has its missing dots clear, so it is never all set.
+enum class DotFill { kMixed, kAllSet, kAllClear };
+
+// The fill of a cell from its character (as DotCell gives it): braille's
+// blank and its eight dots, and the space and full block of half blocks.
+DotFill FillOfDotCell(char32_t cell);
+
 // Appends the UTF-8 of cell row `cell_y`, every cell of it, to `text`.
 void AppendDotRow(const DotGrid& dots, DotGlyphs glyphs, int cell_y,
                   std::string& text);
+
+// The same with each cell whose dots are all set or all clear as a space,
+// for a cell drawn in its colours, where the one colour fills the cell
+// solid (the glyph of all dots leaves gaps between them, and a blank
+// braille cell may show faint dots); `fills` is made each cell's fill.
+void AppendDotRowWithSolidBlanks(const DotGrid& dots, DotGlyphs glyphs,
+                                 int cell_y, std::string& text,
+                                 std::vector<DotFill>& fills);
 
 }  // namespace morvane::preview

@@ -182,6 +182,23 @@ SquareColours CellSquare(const ColourSquares& squares, const CellGeometry& cell,
   return squares.At(square_x, best_y);
 }
 
+// The colours of a cell drawn as a blank where its dots are all one way:
+// all ink shows the ink alone, all paper the paper alone.
+text::PictureColours SolidColours(text::PictureColours colours, DotFill fill) {
+  const auto ink = static_cast<unsigned>(colours & 0x07);
+  const auto paper = static_cast<unsigned>(colours >> 3 & 0x07);
+  const auto rest = static_cast<unsigned>(colours & 0xC0);
+  switch (fill) {
+    case DotFill::kAllSet:
+      return static_cast<text::PictureColours>(rest | ink << 3 | ink);
+    case DotFill::kAllClear:
+      return static_cast<text::PictureColours>(rest | paper << 3 | paper);
+    case DotFill::kMixed:
+      break;
+  }
+  return colours;
+}
+
 // Draws the picture and returns whether any of its cells shows one square
 // of two.
 bool DrawPicture(text::TextScreen& screen, const PreviewContent& content,
@@ -200,9 +217,14 @@ bool DrawPicture(text::TextScreen& screen, const PreviewContent& content,
   const int columns =
       std::min(DotCellColumns(dots.width(), dot_glyphs), screen.Columns());
   std::string text;
+  std::vector<DotFill> fills;
   for (int y = 0; y < rows; ++y) {
     text.clear();
-    AppendDotRow(dots, dot_glyphs, y, text);
+    if (coloured) {
+      AppendDotRowWithSolidBlanks(dots, dot_glyphs, y, text, fills);
+    } else {
+      AppendDotRow(dots, dot_glyphs, y, text);
+    }
     // The caption's row lies below, so a row of the picture that fills the
     // screen's width wraps into it and never scrolls.
     screen.SetTextWindow(1, y + 1, screen.Columns(), y + 2);
@@ -212,8 +234,9 @@ bool DrawPicture(text::TextScreen& screen, const PreviewContent& content,
     for (int x = 0; x < columns; ++x) {
       screen.SetPictureColours(
           x + 1, y + 1,
-          PictureColoursOfSquare(CellSquare(squares, cell, x, y),
-                                 look.flash_swapped));
+          SolidColours(PictureColoursOfSquare(CellSquare(squares, cell, x, y),
+                                              look.flash_swapped),
+                       fills[static_cast<std::size_t>(x)]));
     }
   }
   return coloured && cell.SpansSquares(squares);

@@ -179,6 +179,30 @@ std::string PictureDifference(const PtySession& session,
       const int bright = byte & 0x40 ? 8 : 0;
       int ink = (byte & 7) | bright;
       int paper = (byte >> 3 & 7) | bright;
+      int dots = 0;
+      for (int dy = 0; dy < 4; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          if (DotSet(file, divisor, cx * 2 + dx, cy * 4 + dy)) ++dots;
+        }
+      }
+      // In colours a cell of ink alone is a blank in the ink, one of paper
+      // alone a blank in the paper.
+      if (form.told != Told::kDefault && (dots == 0 || dots == 8)) {
+        if (t != " ") return where + " of one fill holds \"" + t + "\"";
+        if ((byte & 0x80) != 0 && ink != paper) {
+          if (!swapped) {
+            swapped = !SameColour(form, cell.background, cell.background_rgb,
+                                  dots == 8 ? ink : paper);
+          }
+          if (*swapped) std::swap(ink, paper);
+        }
+        const int solid = dots == 8 ? ink : paper;
+        if (!SameColour(form, cell.background, cell.background_rgb, solid)) {
+          return where + " of attribute " + std::to_string(byte) +
+                 " is blank in " + std::to_string(cell.background);
+        }
+        continue;
+      }
       // Where ink and paper are one colour in the form, only it is shown:
       // an indexed form may draw the cell blank.
       if (form.told == Told::kIndexed && form.index[ink] == form.index[paper] &&
@@ -255,6 +279,56 @@ TEST_F(ColourPreviewTest, EachCellShowsItsAttributeCellsColoursInEachForm) {
   }
 }
 
+// A screen of solid ink beside solid paper shows both as blanks in their
+// colours, at every scale and in 24-bit and indexed colours: the braille
+// of eight dots would leave gaps of paper between them.
+TEST_F(ColourPreviewTest, CellsOfInkOrPaperAloneAreBlanksInTheirColour) {
+  dir_.Write("halves.scr", ScreenFile([](int x, int) { return x < 128; },
+                                      [](int) { return 0x0A; }));
+  struct Size {
+    int columns;
+    int rows;
+    const char* scale;
+    int picture_columns;
+    int picture_rows;
+  };
+  const Size kSizes[] = {{210, 50, "1:1", 128, 48},
+                         {160, 50, "1:2", 64, 24},
+                         {120, 25, "1:4", 32, 12}};
+  // kForms: COLORTERM=truecolor and eight colours.
+  for (const ColourForm* form : {&kForms[0], &kForms[4]}) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(std::string(form->name) + " at " + size.scale);
+      PtyOptions options = ScreensIn(dir_.path(), *form);
+      options.columns = size.columns;
+      options.rows = size.rows;
+      PtySession session(options);
+      ASSERT_TRUE(Shows(session, "plain.bmp"));
+      // "..", all.scr, halves.scr.
+      session.Send(kKeyDown);
+      session.Send(kKeyDown);
+      ASSERT_TRUE(Shows(session, std::string(size.scale) + "  6912 bytes"));
+      ASSERT_TRUE(Shows(session, "INK 2 PAPER 1 BRIGHT 0"));
+      std::string wrong;
+      for (int row = 1; row <= size.picture_rows && wrong.empty(); ++row) {
+        for (int x = 0; x < size.picture_columns && wrong.empty(); ++x) {
+          const PtyCell cell = session.CellAt(kFirstColumn + x, row);
+          // Red ink on the left, blue paper on the right.
+          const int colour = x < size.picture_columns / 2 ? 2 : 1;
+          if (cell.text != " " || !SameColour(*form, cell.background,
+                                              cell.background_rgb, colour)) {
+            wrong = "cell " + std::to_string(kFirstColumn + x) + "," +
+                    std::to_string(row) + " holds \"" + cell.text + "\" on " +
+                    std::to_string(cell.background);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, "");
+      QuitNormally(session);
+    }
+  }
+}
+
 // A flashing cell swaps ink and paper every 320 ms while it is shown, and
 // the other cells keep theirs; once nothing that flashes is shown nothing
 // more is sent.
@@ -272,9 +346,10 @@ TEST_F(ColourPreviewTest, FlashingCellsSwapWhileShownAndOnlyThen) {
     return std::to_string(cell.foreground_rgb[0]) + "," +
            std::to_string(cell.background_rgb[0]);
   };
+  // The cell is all ink: a blank in the ink, red or, swapped, blue.
   const std::string first = colours(kFirstColumn);
   const std::string still = colours(kFirstColumn + 2);
-  EXPECT_TRUE(first == "192,0" || first == "0,192") << first;
+  EXPECT_TRUE(first == "192,192" || first == "0,0") << first;
   // It shows the other half, and then the first again (the swaps' timing
   // is the flash timer's own test's).
   ASSERT_TRUE(session.WaitFor([&] { return colours(kFirstColumn) != first; }));

@@ -210,10 +210,14 @@ TEST_F(PictureListTest, ThePreviewShowsEachPictureAsItWillBeConverted) {
   for (int cy = 0; cy < 24; ++cy) {
     for (int cx = 0; cx < 64; ++cx) {
       const std::string text = session.CellAt(82 + cx, 1 + cy).text;
-      ASSERT_EQ(text.size(), 3u) << cx << "," << cy;
+      // A blank is a cell of ink alone or paper alone, in its one colour.
+      const bool blank = text.size() == 1 && text[0] == ' ';
+      ASSERT_TRUE(blank || text.size() == 3u) << cx << "," << cy;
       const unsigned bits =
-          ((static_cast<unsigned char>(text[1]) & 0x03) << 6) |
-          (static_cast<unsigned char>(text[2]) & 0x3F);
+          blank ? 0
+                : ((static_cast<unsigned char>(text[1]) & 0x03) << 6) |
+                      (static_cast<unsigned char>(text[2]) & 0x3F);
+      int ink_dots = 0;
       for (int dy = 0; dy < 4; ++dy) {
         for (int dx = 0; dx < 2; ++dx) {
           bool ink = false;
@@ -228,9 +232,11 @@ TEST_F(PictureListTest, ThePreviewShowsEachPictureAsItWillBeConverted) {
               ink = ink || ((byte >> (7 - x % 8)) & 1);
             }
           }
-          if (((bits & kBits[dy][dx]) != 0) != ink) ++differences;
+          if (ink) ++ink_dots;
+          if (!blank && ((bits & kBits[dy][dx]) != 0) != ink) ++differences;
         }
       }
+      if (blank && ink_dots != 0 && ink_dots != 8) ++differences;
     }
   }
   EXPECT_EQ(differences, 0);

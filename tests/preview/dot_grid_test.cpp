@@ -167,5 +167,54 @@ TEST(DotGridTest, CellsOfBrailleAndHalfBlocksWithPartCellsAtTheEdges) {
   EXPECT_EQ(row, "x\u2588\u2588  \u2588");
 }
 
+// A cell drawn in its colours: all set or all clear is a space, and says
+// which; a part cell at the edge has its missing dots clear, so is never
+// all set however full it is inside the grid.
+TEST(DotGridTest, CellsOfOneFillAreBlanksThatSayWhichFill) {
+  struct Case {
+    DotGlyphs glyphs;
+    std::vector<std::string> grid;
+    std::string text;
+    std::vector<DotFill> fills;
+  };
+  const Case kCases[] = {
+      // Full, empty, mixed; the third cell has only its left column.
+      {DotGlyphs::kBraille,
+       {"##..#", "##..#", "##..#", "##.##"},
+       " \u2880\u2847",
+       {DotFill::kAllSet, DotFill::kMixed, DotFill::kMixed}},
+      {DotGlyphs::kBraille,
+       {"##..", "##..", "##..", "##.."},
+       "  ",
+       {DotFill::kAllSet, DotFill::kAllClear}},
+      // Three rows: the bottom cell row has its lower half missing.
+      {DotGlyphs::kHalfBlocks,
+       {"#.#", "#..", "##."},
+       "  \u2580",
+       {DotFill::kAllSet, DotFill::kAllClear, DotFill::kMixed}},
+  };
+  for (const Case& c : kCases) {
+    const DotGrid grid = GridOf(c.grid);
+    std::string text = "x";
+    std::vector<DotFill> fills = {DotFill::kMixed};
+    AppendDotRowWithSolidBlanks(grid, c.glyphs, 0, text, fills);
+    EXPECT_EQ(text, "x" + c.text) << c.grid[0];
+    EXPECT_EQ(fills, c.fills) << c.grid[0];
+  }
+  std::string text;
+  std::vector<DotFill> fills;
+  AppendDotRowWithSolidBlanks(GridOf({"##", "##", "##"}),
+                              DotGlyphs::kHalfBlocks, 1, text, fills);
+  EXPECT_EQ(text, "\u2580\u2580");
+  EXPECT_EQ(fills, (std::vector<DotFill>{DotFill::kMixed, DotFill::kMixed}));
+
+  EXPECT_EQ(FillOfDotCell(U'\u28FF'), DotFill::kAllSet);
+  EXPECT_EQ(FillOfDotCell(U'\u2800'), DotFill::kAllClear);
+  EXPECT_EQ(FillOfDotCell(U'\u2588'), DotFill::kAllSet);
+  EXPECT_EQ(FillOfDotCell(U' '), DotFill::kAllClear);
+  EXPECT_EQ(FillOfDotCell(U'\u2584'), DotFill::kMixed);
+  EXPECT_EQ(FillOfDotCell(U'\u28FE'), DotFill::kMixed);
+}
+
 }  // namespace
 }  // namespace morvane::preview

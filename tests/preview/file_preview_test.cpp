@@ -450,8 +450,12 @@ TEST_F(ScreensPreviewTest, ScreenFilesOfAnyCaseAreListedCountedAndShown) {
   EXPECT_EQ(preview_.Refresh(), -1);
   EXPECT_EQ(side_.Row(25).substr(0, 39),
             "1:2  6912 bytes  INK 2 PAPER 1 BRIGHT 0");
+  // A cell of ink and paper dots (the top left cell is all ink, a blank in
+  // the ink alone).
+  EXPECT_EQ(PictureForeground(side_.last->At(9, 4).picture), 2);
+  EXPECT_EQ(PictureBackground(side_.last->At(9, 4).picture), 1);
   EXPECT_EQ(PictureForeground(side_.last->At(1, 1).picture), 2);
-  EXPECT_EQ(PictureBackground(side_.last->At(1, 1).picture), 1);
+  EXPECT_EQ(PictureBackground(side_.last->At(1, 1).picture), 2);
   state_.cursor_index = 5;
   preview_.Refresh();
   EXPECT_EQ(side_.Row(1).substr(0, 45),
@@ -473,6 +477,7 @@ TEST_F(ScreensPreviewTest,
   EXPECT_EQ(preview_.Refresh(), 320);
   ASSERT_EQ(side_.presents, 1);
   const text::PictureColours first = FlashingCellColours();
+  const text::PictureColours still = side_.last->At(1, 1).picture;
   EXPECT_EQ(PictureForeground(first), 2);
   EXPECT_EQ(PictureBackground(first), 1);
   EXPECT_EQ(side_.Row(25).substr(0, 31), "1:2  6912 bytes, 1 cell flashes");
@@ -486,7 +491,7 @@ TEST_F(ScreensPreviewTest,
   EXPECT_EQ(PictureForeground(FlashingCellColours()), 1);
   EXPECT_EQ(PictureBackground(FlashingCellColours()), 2);
   // The cells that do not flash keep their colours.
-  EXPECT_EQ(side_.last->At(1, 1).picture, first);
+  EXPECT_EQ(side_.last->At(1, 1).picture, still);
   now_ += milliseconds(330);
   EXPECT_EQ(preview_.Refresh(), 310);
   EXPECT_EQ(side_.presents, 3);

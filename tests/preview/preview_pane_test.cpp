@@ -372,12 +372,24 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
             const bool flip = swapped && (byte & 0x80) != 0;
             const int ink = (byte & 7) | (byte & 0x40 ? 8 : 0);
             const int paper = (byte >> 3 & 7) | (byte & 0x40 ? 8 : 0);
+            // A cell of ink dots alone is a blank in the ink, one of
+            // paper alone a blank in the paper.
+            int ink_dots = 0;
+            for (int y = cy * down * dot / 8;
+                 y <= ((cy + 1) * down * dot - 1) / 8; ++y) {
+              ink_dots += InkDotsInSquareRow(cx, cy, across, down, dot, y);
+            }
+            const bool all_ink = ink_dots == across * down;
+            const bool all_paper = ink_dots == 0;
+            const int shown_ink = flip ? paper : ink;
+            const int shown_paper = flip ? ink : paper;
             const text::Cell& cell = screen.At(cx + 1, cy + 1);
             if ((text::PictureForeground(cell.picture) !=
-                     (flip ? paper : ink) ||
+                     (all_paper ? shown_paper : shown_ink) ||
                  text::PictureBackground(cell.picture) !=
-                     (flip ? ink : paper) ||
-                 cell.picture == text::kNoPictureColours) &&
+                     (all_ink ? shown_ink : shown_paper) ||
+                 cell.picture == text::kNoPictureColours ||
+                 ((all_ink || all_paper) != (cell.glyph == " "))) &&
                 ++wrong <= 3) {
               ADD_FAILURE()
                   << "cell " << cx + 1 << "," << cy + 1 << " of attribute 0x"
@@ -400,6 +412,58 @@ TEST(PreviewColoursTest, EachCellShowsItsAttributeCellsInkAndPaper) {
             }
             ASSERT_EQ(screen.At(column, row).picture, text::kNoPictureColours)
                 << column << "," << row;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A cell in colours whose dots are all ink is a blank in the ink alone,
+// and one of paper alone a blank in the paper, at every scale, in braille
+// and half blocks, in both halves of FLASH: the glyph of eight dots left
+// gaps of paper between them. A checkerboard band is mixed at 1:1 in
+// braille, and solid ink wherever a dot stands for more than a pixel.
+TEST(PreviewColoursTest, CellsOfInkOrPaperAloneAreSolidBlanks) {
+  PreviewContent content = PictureContent(PictureWhere(
+      [](int x, int y) { return x < 128 || (x < 192 && (x + y) % 2 == 0); }));
+  content.square_width = 8;
+  content.square_height = 8;
+  // Bright blue ink on bright yellow paper, flashing.
+  content.colours.assign(std::size_t{kSquareColumns} * kSquareRows, 0xF1);
+  for (const text::PreviewGlyphs glyphs :
+       {text::PreviewGlyphs::kBraille, text::PreviewGlyphs::kHalfBlocks}) {
+    const bool braille = glyphs == text::PreviewGlyphs::kBraille;
+    for (const ScaleArea& area : kScaleAreas) {
+      for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(ScaleLabel(area.scale, glyphs) +
+                     (swapped ? ", flash swapped" : ""));
+        text::TextScreen screen(area.columns, area.rows);
+        DrawPreview(screen, content, PictureLook{glyphs, true, swapped});
+        const int ink = swapped ? 14 : 9;
+        const int paper = swapped ? 9 : 14;
+        const int columns = PictureColumns(area.scale);
+        const bool mixed_band = braille && area.scale == PreviewScale::kFull;
+        int wrong = 0;
+        for (int row = 1; row <= PictureRows(area.scale); ++row) {
+          for (int column = 1; column <= columns; ++column) {
+            // The ink half, the band, the paper quarter.
+            const int part = (column - 1) * 4 / columns;
+            const bool mixed = part == 2 && mixed_band;
+            const int foreground = part == 3 ? paper : ink;
+            const int background =
+                part < 2 || (part == 2 && !mixed_band) ? ink : paper;
+            const text::Cell& cell = screen.At(column, row);
+            if ((mixed ? cell.glyph != "\u2895" : cell.glyph != " ") ||
+                text::PictureForeground(cell.picture) != foreground ||
+                text::PictureBackground(cell.picture) != background) {
+              if (++wrong <= 3) {
+                ADD_FAILURE() << "cell " << column << "," << row << " holds '"
+                              << cell.glyph << "' in 0x" << std::hex
+                              << static_cast<int>(cell.picture);
+              }
+            }
+            EXPECT_EQ(cell.attribute, kPictureAttribute);
           }
         }
       }
