@@ -167,11 +167,13 @@ class DitheredScreen {
   static bool Neutral(const CellFloats<kHeight>& cell) {
     Float4 chroma = Splat(0);
     for (int p = 0; p < kCellPixelCount; p += 4) {
-      Float4 cone[3];
-      for (int k = 0; k < 4; ++k) {
-        const Float4 lms = ToLms(cell[p + k]);
-        for (int c = 0; c < 3; ++c) cone[c][k] = lms[c];
-      }
+      // The four pixels' cone responses, then one lane each.
+      Float4 lms[4];
+      for (int k = 0; k < 4; ++k) lms[k] = ToLms(cell[p + k]);
+      const Float4 cone[3] = {
+          Float4{lms[0][0], lms[1][0], lms[2][0], lms[3][0]},
+          Float4{lms[0][1], lms[1][1], lms[2][1], lms[3][1]},
+          Float4{lms[0][2], lms[1][2], lms[2][2], lms[3][2]}};
       Float4 l;
       Float4 a;
       Float4 b;

@@ -21,8 +21,10 @@ namespace morvane::spectrum::zx0_screens {
 using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes ScreenBytes(const AttributedScreen& screen) {
-  Bytes bytes(screen.display.begin(), screen.display.end());
-  bytes.insert(bytes.end(), screen.attributes.begin(), screen.attributes.end());
+  Bytes bytes(screen.display.size() + screen.attributes.size());
+  std::copy(
+      screen.attributes.begin(), screen.attributes.end(),
+      std::copy(screen.display.begin(), screen.display.end(), bytes.begin()));
   return bytes;
 }
 
