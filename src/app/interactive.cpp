@@ -12,60 +12,17 @@
 #include "preview/file_preview.hpp"
 #include "preview/source_preview.hpp"
 #include "selector/dir_list.hpp"
-#include "text/ascii_fallback.hpp"
 #include "text/console.hpp"
 #include "text/display_text.hpp"
 #include "text/io_status.hpp"
-#include "text/pc_colours.hpp"
-#include "text/utf8.hpp"
 
 namespace morvane::app {
 namespace {
 
-// The farewell's colours on the normal screen: PC yellow (14) and light
-// cyan (11) are ANSI's bright yellow and bright cyan, or yellow and cyan in
-// bold on a terminal of eight colours.
-struct FarewellColour {
-  std::string_view bright;
-  std::string_view bold;
-};
-constexpr FarewellColour kAnsiYellow = {"\x1B[93m", "\x1B[1;33m"};
-constexpr FarewellColour kAnsiLightCyan = {"\x1B[96m", "\x1B[1;36m"};
-constexpr std::string_view kAnsiReset = "\x1B[0m";
-
-// Text for a character set that is not UTF-8: each letter with an accent as
-// the letter alone (u, s, a for the farewell's u-ring, s-caron and a-acute),
-// anything else that is not ASCII as its ASCII form.
-std::string InAscii(std::string_view utf8) {
-  std::string ascii;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const text::DecodedChar decoded = text::DecodeUtf8(utf8, i);
-    ascii += text::AsciiFallback(decoded.character);
-    i += decoded.length;
-  }
-  return ascii;
-}
-
-// The farewell as the terminal the program ran on can show it, once that
-// terminal is closed: in its colours only when its description has some.
-void PrintFarewell(const platform::Terminal& terminal) {
-  const int colours = terminal.Colours();
-  const std::array<std::string, 3> lines = FarewellLines();
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FarewellColour& colour =
-        kFarewellColours[i] == text::kLightCyan ? kAnsiLightCyan : kAnsiYellow;
-    if (colours > 0) text += colours >= 16 ? colour.bright : colour.bold;
-    text += terminal.Utf8() ? lines[i] : InAscii(lines[i]);
-    if (colours > 0) text += kAnsiReset;
-    text += '\n';
-  }
-  platform::WriteStandardOutput(text);
-}
-
 int ReportFatal(std::uint32_t address, const std::string& message,
-                const std::string& path) {
-  platform::WriteStandardOutput(text::FatalReport(address, message));
+                const std::string& path, int colours) {
+  platform::WriteStandardOutput(
+      ReportInProgramColours(text::FatalReport(address, message), colours));
   std::string line = "morvane: ";
   // The path names a file from the file system; shown so that none of its
   // bytes can act on the terminal the program has just restored.
@@ -108,7 +65,8 @@ int RunInteractive(const convert::ConversionOptions& options) {
   } catch (const text::FatalError& error) {
     terminal->Close();
     terminal->ClearLeftScreen();
-    return ReportFatal(error.address(), error.message(), error.path());
+    return ReportFatal(error.address(), error.message(), error.path(),
+                       terminal->Colours());
   } catch (const platform::ExitRequested& exit) {
     terminal->Close();
     return exit.exit_status();
@@ -121,7 +79,8 @@ int RunInteractive(const convert::ConversionOptions& options) {
     return ReportEscapedException();
   }
   terminal->ClearLeftScreen();
-  PrintFarewell(*terminal);
+  platform::WriteStandardOutput(
+      FarewellText(terminal->Colours(), terminal->Utf8()));
   return 0;
 }
 

@@ -29,6 +29,17 @@ inline constexpr std::array<int, 3> kFarewellColours = {
 // The three farewell lines, without line ends.
 std::array<std::string, 3> FarewellLines();
 
+// The farewell as the normal screen shows it once the program's terminal
+// is closed, for a terminal of `colours` (16: the bright colours; 8: the
+// bright ones as bold; 0: none): each line in its colour on the black the
+// program cleared with, so that it reads on a light background too; in
+// ASCII where the locale is not UTF-8.
+std::string FarewellText(int colours, bool utf8);
+
+// `report` (lines ended by CR LF) the same way, in the program's light grey
+// on black: each line that holds text, its line end left outside.
+std::string ReportInProgramColours(std::string_view report, int colours);
+
 // Clears the whole screen light grey on black and writes the farewell lines in
 // their colours on rows 1 to 3, leaving the cursor at the start of row 4.
 void ShowFarewell(text::Console& console);

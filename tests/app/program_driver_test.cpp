@@ -159,6 +159,31 @@ TEST(FarewellTest, LinesAndAddress) {
   EXPECT_NE(lines[2].find(kAuthorAddress), std::string::npos);
 }
 
+// On the normal screen each line is in its colour on black, so that it
+// reads on a light background as on a dark one: the bright colours where
+// the terminal has sixteen, bold where eight, plain where none.
+TEST(FarewellTest, OnTheNormalScreenEachLineIsOnBlack) {
+  const std::array<std::string, 3> lines = FarewellLines();
+  EXPECT_EQ(FarewellText(16, true),
+            "\x1B[93;40m" + lines[0] + "\x1B[0m\n\x1B[93;40m" + lines[1] +
+                "\x1B[0m\n\x1B[96;40m" + lines[2] + "\x1B[0m\n");
+  EXPECT_EQ(FarewellText(8, false),
+            "\x1B[1;33;40mProgram pro konverzi souboru BMP (256x192 1bit) na "
+            "soubory typu SCR\x1B[0m\n"
+            "\x1B[1;33;40m(ZX Spectrum monochrome 6144 bytu) napsal TOBREK v "
+            "dubnu roku 2000.\x1B[0m\n"
+            "\x1B[1;36;40mNavstivte stranku www.example.org/morvane.\x1B[0m\n");
+  EXPECT_EQ(FarewellText(0, true),
+            lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
+  // The fatal report in the program's light grey on black, line by line;
+  // its blank lines and line ends stay outside.
+  EXPECT_EQ(
+      ReportInProgramColours("At 0x1 :\r\nDisk Full\r\n\r\n", 16),
+      "\x1B[37;40mAt 0x1 :\x1B[0m\r\n\x1B[37;40mDisk Full\x1B[0m\r\n\r\n");
+  EXPECT_EQ(ReportInProgramColours("At 0x1 :\r\nDisk Full\r\n\r\n", 0),
+            "At 0x1 :\r\nDisk Full\r\n\r\n");
+}
+
 // Esc and Yes at once: the selector was shown in the layout for the screen
 // height, then the farewell replaces everything.
 TEST_F(ProgramDriverTest, LayoutsThenQuitWithTheFarewell) {

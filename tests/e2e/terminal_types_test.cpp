@@ -393,7 +393,9 @@ int RowStartingWith(const PtySession& session, const std::string& text) {
 
 // The farewell as the terminal can show it: bright colours where it has
 // sixteen, bold where it has eight (never a code it does not know), plain
-// where it has none, and ASCII in a locale that is not UTF-8.
+// where it has none, and ASCII in a locale that is not UTF-8. In colours
+// every cell of its lines is on the black the program cleared with, which
+// a light theme's default background shows (yellow on white did not read).
 TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
   const std::string kUtf8Lines[] = {
       "Program pro konverzi souborů BMP (256x192 1bit) na soubory typu SCR",
@@ -412,11 +414,11 @@ TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
     bool bold;
     const char* first_code;  // what comes before the first line
   } kCases[] = {
-      {"xterm-256color", true, 11, 14, false, "\x1B[93m"},
-      {"xterm", true, 3, 6, true, "\x1B[1;33m"},
-      {"linux", true, 3, 6, true, "\x1B[1;33m"},
+      {"xterm-256color", true, 11, 14, false, "\x1B[93;40m"},
+      {"xterm", true, 3, 6, true, "\x1B[1;33;40m"},
+      {"linux", true, 3, 6, true, "\x1B[1;33;40m"},
       {"vt100", true, -1, -1, false, ""},
-      {"xterm-256color", false, 11, 14, false, "\x1B[93m"},
+      {"xterm-256color", false, 11, 14, false, "\x1B[93;40m"},
       {"vt100", false, -1, -1, false, ""},
   };
   for (const auto& c : kCases) {
@@ -424,6 +426,8 @@ TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
     TempDir dir;
     PtyOptions options = ProgramIn(dir.path());
     options.env.emplace_back("TERM", c.term);
+    options.default_foreground = {{0x00, 0x00, 0x00}};
+    options.default_background = {{0xFF, 0xFF, 0xFF}};
     if (!c.utf8) {
       options.env.emplace_back("LANG", "C");
       options.env.emplace_back("LC_ALL", "C");
@@ -441,6 +445,16 @@ TEST(TerminalTypes, TheFarewellFollowsTheTerminal) {
       const PtyCell cell = session.CellAt(1, first_row + i);
       EXPECT_EQ(cell.foreground, i < 2 ? c.yellow : c.cyan);
       EXPECT_EQ(cell.bold, c.bold);
+      int line_cells = 80;
+      while (line_cells > 0 &&
+             session.CellAt(line_cells, first_row + i).text == " ") {
+        --line_cells;
+      }
+      for (int column = 1; column <= line_cells; ++column) {
+        ASSERT_EQ(session.CellAt(column, first_row + i).background,
+                  c.yellow < 0 ? -1 : 0)
+            << "column " << column;
+      }
     }
     // What was written for the farewell, from its first code on.
     const std::string& output = session.Output();

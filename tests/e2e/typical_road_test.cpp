@@ -174,6 +174,25 @@ TEST_F(TypicalRoadTest, RemovedSourceGivesTheFatalReport) {
               HasSubstr("morvane: " + dir_.Join("A.BMP") + ": File not found"));
   EXPECT_THAT(screen, ::testing::Not(HasSubstr("Select file")));
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"B.BMP", "OLD"}));
+  // The report's lines keep the program's light grey on black; the line
+  // on standard error is the terminal's own.
+  int report_rows = 0;
+  int error_row = 0;
+  for (int row = 1; row <= session.Rows(); ++row) {
+    const std::string text = session.RowText(row);
+    if (text.starts_with("morvane: ")) error_row = row;
+    if (!text.starts_with("An unhandled exception") &&
+        !text.starts_with("File not found")) {
+      continue;
+    }
+    ++report_rows;
+    const PtyCell cell = session.CellAt(1, row);
+    EXPECT_EQ(cell.foreground, 7) << text;
+    EXPECT_EQ(cell.background, 0) << text;
+  }
+  EXPECT_EQ(report_rows, 2) << screen;
+  ASSERT_NE(error_row, 0) << screen;
+  EXPECT_EQ(session.CellAt(1, error_row).background, -1);
 }
 
 TEST_F(TypicalRoadTest, FiftyRowLayout) {
