@@ -1,10 +1,13 @@
 #include "app/command_line.hpp"
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "app/batch_summary.hpp"
 #include "app/option_parser.hpp"
 #include "app/option_table.hpp"
+#include "app/progress_line.hpp"
 #include "app/to_png.hpp"
 #include "convert/conversions_of_run.hpp"
 #include "platform/processors.hpp"
@@ -35,6 +38,15 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
   BatchSummary summary(err);
   std::vector<BatchWatch*> watches;
   if (arguments.summary) watches.push_back(&summary);
+  std::optional<ProgressLine> progress;
+  if ((arguments.action == Action::kConvert ||
+       arguments.action == Action::kToPng) &&
+      ShowsProgress(arguments.progress, arguments.quiet,
+                    platform::DescribeErrorTerminal())) {
+    progress.emplace(err, platform::ErrorTerminalColumns,
+                     std::chrono::steady_clock::now);
+    watches.push_back(&*progress);
+  }
   switch (arguments.action) {
     case Action::kUsageError:
       err << arguments.usage_error;

@@ -14,7 +14,7 @@ namespace {
 using Action = ProgramArguments::Action;
 
 // Settings that more than one row gives: the last given is in force.
-enum Setting : int { kPictureMode, kZx0Version };
+enum Setting : int { kPictureMode, kZx0Version, kProgress };
 
 // BYTE: decimal, or hex after "0x", 0 to 255.
 std::optional<std::uint8_t> ParseByte(std::string_view text) {
@@ -239,6 +239,27 @@ constexpr std::array kOptions =
                  "processor the program may run on; 1, one after "
                  "another); the lines and the files are the same "
                  "(needs FILE)"},
+        {.name = "--progress",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.progress = ProgramArguments::Progress::kOn;
+               return true;
+             },
+         .setting = kProgress,
+         .needs_file = true,
+         .help = "show a line on standard error while FILEs convert, "
+                 "redrawn in place and erased at the end (the default "
+                 "when standard error is a terminal and standard output "
+                 "is not, or with --quiet; needs FILE)"},
+        {.name = "--no-progress",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.progress = ProgramArguments::Progress::kOff;
+               return true;
+             },
+         .setting = kProgress,
+         .needs_file = true,
+         .help = "never show that line (needs FILE)"},
         {.name = "--",
          .effect =
              [](OptionParse& parse, const GivenValue&) {

@@ -24,6 +24,9 @@ struct ProgramArguments {
   bool summary = false;
   // How many files a batch converts at once; 0: one for each processor.
   int jobs = 0;
+  // --progress, --no-progress: the progress line forced on or off; by
+  // default as the streams are.
+  enum class Progress { kAuto, kOn, kOff } progress = Progress::kAuto;
   std::vector<std::string> files;
   // For a usage error: what stderr is told, whole lines.
   std::string usage_error;

@@ -22,7 +22,7 @@ using testing::TempDir;
 
 // --help, every byte: as it was before the option table wrote it, but for
 // the 7040-byte screen --to-png reads, --bright's need with --mono, and
-// what came since: -h, --summary and the examples.
+// what came since: -h, --summary, --progress and the examples.
 constexpr std::string_view kHelp = R"(Usage: morvane [OPTIONS] FILE...
        morvane [OPTIONS]
        morvane --to-png FILE...
@@ -69,6 +69,12 @@ them with the same options.
                        each processor the program may run on; 1,
                        one after another); the lines and the files
                        are the same (needs FILE)
+  --progress           show a line on standard error while FILEs
+                       convert, redrawn in place and erased at the
+                       end (the default when standard error is a
+                       terminal and standard output is not, or
+                       with --quiet; needs FILE)
+  --no-progress        never show that line (needs FILE)
   --                   end of options: every later argument is a FILE
   -h, --help           print this text and exit
   --version            print the version and exit
