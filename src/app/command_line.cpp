@@ -64,8 +64,8 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
     case Action::kToPng:
       return RunToPng(
           arguments.files, out, err, arguments.quiet,
-          arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2),
-          watches);
+          arguments.conversion.zx0.value_or(spectrum::Zx0Version::kV2), watches,
+          JobsOf(arguments));
     case Action::kConvert: {
       const convert::ConversionsOfRun conversions(arguments.conversion);
       return ConvertOnStreams(

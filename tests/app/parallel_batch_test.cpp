@@ -129,6 +129,40 @@ TEST(ParallelBatchTest, EveryNumberOfJobsGivesTheOneThreadRun) {
   }
 }
 
+// --to-png too: screen files into pictures, one of them too short.
+TEST(ParallelBatchTest, ScreenFilesIntoPicturesAreTheOneThreadRunToo) {
+  const auto write_screens = [](const TempDir& dir) {
+    for (int i = 0; i < 20; ++i) {
+      std::string screen(6912, '\0');
+      for (std::size_t at = 0; at < screen.size(); ++at) {
+        screen[at] = static_cast<char>(
+            (at * 31 + static_cast<std::size_t>(i) * 7) >> (at % 5));
+      }
+      dir.Write("s" + std::to_string(i) + ".scr", screen);
+    }
+    dir.Write("short.scr", "not a screen");
+  };
+  std::vector<std::string> args = {"--to-png", "--jobs=1"};
+  for (int i = 0; i < 10; ++i) args.push_back("s" + std::to_string(i) + ".scr");
+  args.insert(args.end(), {"short.scr", "missing.scr"});
+  for (int i = 10; i < 20; ++i)
+    args.push_back("s" + std::to_string(i) + ".scr");
+  TempDir serial_dir;
+  write_screens(serial_dir);
+  const ProgramRun serial = RunIn(serial_dir, args);
+  EXPECT_EQ(serial.status, 1);
+  EXPECT_NE(serial.err.find("short.scr"), std::string::npos) << serial.err;
+  ASSERT_NE(serial.out.find("Saving : s19.scr.png"), std::string::npos);
+  args[1] = "--jobs=8";
+  TempDir dir;
+  write_screens(dir);
+  const ProgramRun run = RunIn(dir, args);
+  EXPECT_EQ(run.status, serial.status);
+  EXPECT_EQ(run.out, serial.out);
+  EXPECT_EQ(run.err, serial.err);
+  EXPECT_TRUE(Contents(dir) == Contents(serial_dir));
+}
+
 TEST(ParallelBatchTest, JobsMustBeAWholeNumber) {
   for (const char* jobs : {"--jobs=0", "--jobs=x", "--jobs=", "--jobs=257"}) {
     SCOPED_TRACE(jobs);
