@@ -285,9 +285,9 @@ std::string ZshCompletion(std::span<const OptionRow> table,
       const bool is_long = name.size() > 2;
       std::string spec = name;
       if (option.takes == Takes::kValue && is_long) {
-        spec += "=" + description + ":value:" + words;
+        spec.append("=").append(description).append(":value:").append(words);
       } else if (option.takes == Takes::kOptionalValue && is_long) {
-        spec += "=-" + description + "::value:" + words;
+        spec.append("=-").append(description).append("::value:").append(words);
       } else {
         spec += description;
       }
@@ -351,7 +351,7 @@ std::string FishCompletion(std::span<const OptionRow> table,
       } else if (option.takes == Takes::kOptionalValue) {
         for (const std::string& word : option.words) {
           if (!word_forms.empty()) word_forms += ' ';
-          word_forms += name + "=" + word;
+          word_forms.append(name).append("=").append(word);
         }
       }
       lines += line + description + "\n";
