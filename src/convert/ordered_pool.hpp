@@ -73,8 +73,7 @@ class OrderedPool {
           return result;
         }
       }
-      platform::ThrowIfExitRequested();
-      platform::WaitForInputOrSignal(wake_up_.fd());
+      wake_up_.WaitForNoticeOrExitSignal();
       platform::ThrowIfExitRequested();
     }
   }

@@ -1,12 +1,15 @@
 #include "platform/wake_up.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "platform/signals.hpp"
 
 namespace morvane::platform {
 namespace {
@@ -42,6 +45,19 @@ void WakeUp::Drain() {
   char bytes[64];
   while (read(read_fd_, bytes, sizeof bytes) > 0) {
   }
+}
+
+void WakeUp::WaitForNoticeOrExitSignal() const {
+  // The signals are blocked while the flag is looked at; ppoll unblocks
+  // them as it starts to wait.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  if (PendingExitSignal() == 0) {
+    pollfd poll_fd{read_fd_, POLLIN, 0};
+    ppoll(&poll_fd, 1, nullptr, &old);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void BlockHandledSignalsInThisThread() {

@@ -2,10 +2,9 @@
 
 namespace morvane::platform {
 
-// A way for other threads to wake a thread that waits in
-// WaitForInputOrSignal: a pipe, readable once Notify has been called, so the
-// wait wakes for a signal and for the other threads alike, with no window
-// in which either is lost.
+// A way for other threads to wake a thread that waits for them: a pipe,
+// readable once Notify has been called, waited on with the exit signals, so
+// the wait wakes for either, with no window in which one is lost.
 class WakeUp {
  public:
   // Throws std::system_error when no pipe can be made.
@@ -18,8 +17,10 @@ class WakeUp {
   void Notify();
   // Empties the pipe: what was notified so far has been seen.
   void Drain();
-  // The descriptor to wait on.
-  int fd() const { return read_fd_; }
+  // Blocks until the pipe is readable or an exit signal has arrived, also
+  // one that came before the call. Other signals (a resize, Ctrl+Z) do not
+  // end the wait: their flags are for the key waits to take.
+  void WaitForNoticeOrExitSignal() const;
 
  private:
   int read_fd_ = -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -76,6 +77,40 @@ TEST(OrderedPoolTest, AnExitSignalEndsTheWaitForAWorker) {
     }
     EXPECT_EQ(exit_status, 128 + SIGUSR1);
   }
+  platform::ResetSignalState();
+}
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Fault: the wait woke for every handled signal and, with a resize the
+// command line never takes still pending, woke again at once: the waiting
+// thread spun for as long as the worker worked.
+TEST(OrderedPoolTest, APendingResizeLeavesTheWaitBlocked) {
+  platform::InstallSignalHandlers();
+  platform::ResetSignalState();
+  std::atomic<double> worked{0};
+  double waited = 0;
+  {
+    OrderedPool<int> pool(1, 1, [&](std::size_t) {
+      kill(getpid(), SIGWINCH);
+      const double start = ThreadSeconds();
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; ThreadSeconds() - start < 0.2; ++i) {
+        sum += Busy(i);
+      }
+      worked.store(ThreadSeconds() - start);
+      return static_cast<int>(sum & 1);
+    });
+    const double start = ThreadSeconds();
+    pool.Next();
+    waited = ThreadSeconds() - start;
+  }
+  EXPECT_LT(waited, worked.load() / 4)
+      << "the waiting thread used " << waited << " s of processor time";
   platform::ResetSignalState();
 }
 
