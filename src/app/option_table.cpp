@@ -248,9 +248,20 @@ constexpr std::array kOptions =
          .setting = kProgress,
          .needs_file = true,
          .help = "show a line on standard error while FILEs convert, "
-                 "redrawn in place and erased at the end (the default "
-                 "when standard error is a terminal and standard output "
-                 "is not, or with --quiet; needs FILE)"},
+                 "redrawn in place and erased at the end; auto: only "
+                 "where standard error is a terminal and standard output "
+                 "is not, or with --quiet (needs FILE)"},
+        {.name = "--progress",
+         .value = OptionValue::kWord,
+         .value_name = "auto",
+         .value_rule = "shown only where standard error is a terminal",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               parse.arguments.progress = ProgramArguments::Progress::kAuto;
+               return true;
+             },
+         .setting = kProgress,
+         .needs_file = true},
         {.name = "--no-progress",
          .effect =
              [](OptionParse& parse, const GivenValue&) {

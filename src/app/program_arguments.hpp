@@ -24,9 +24,10 @@ struct ProgramArguments {
   bool summary = false;
   // How many files a batch converts at once; 0: one for each processor.
   int jobs = 0;
-  // --progress, --no-progress: the progress line forced on or off; by
-  // default as the streams are.
-  enum class Progress { kAuto, kOn, kOff } progress = Progress::kAuto;
+  // --progress, --no-progress: the progress line on or off; --progress=auto:
+  // as the streams are. Off unless asked for, so that a batch's standard
+  // error stays what it has always been.
+  enum class Progress { kAuto, kOn, kOff } progress = Progress::kOff;
   std::vector<std::string> files;
   // For a usage error: what stderr is told, whole lines.
   std::string usage_error;

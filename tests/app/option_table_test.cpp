@@ -69,11 +69,11 @@ them with the same options.
                        each processor the program may run on; 1,
                        one after another); the lines and the files
                        are the same (needs FILE)
-  --progress           show a line on standard error while FILEs
+  --progress[=auto]    show a line on standard error while FILEs
                        convert, redrawn in place and erased at the
-                       end (the default when standard error is a
+                       end; auto: only where standard error is a
                        terminal and standard output is not, or
-                       with --quiet; needs FILE)
+                       with --quiet (needs FILE)
   --no-progress        never show that line (needs FILE)
   --                   end of options: every later argument is a FILE
   -h, --help           print this text and exit

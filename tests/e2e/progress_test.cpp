@@ -52,6 +52,7 @@ TEST(ProgressTest, AQuietBatchOnATerminalShowsTheLineAndErasesIt) {
     TempDir dir;
     PtyOptions options = ProgramIn(dir.path(), columns, 10);
     options.argv.push_back("--quiet");
+    options.argv.push_back("--progress=auto");
     for (const std::string& name : PutFiles(dir)) options.argv.push_back(name);
     PtySession session(options);
     const std::optional<PtyExit> exit = session.WaitExit();
@@ -72,17 +73,21 @@ TEST(ProgressTest, AQuietBatchOnATerminalShowsTheLineAndErasesIt) {
   }
 }
 
-TEST(ProgressTest, NoLineUnderTermDumbOrWithNoProgressOrWithOutputShown) {
+TEST(ProgressTest, NoLineUnlessAskedForAndATerminalShowsItAlone) {
   struct Case {
     std::string what;
     std::vector<std::string> args;
     std::optional<std::string> term;
   };
   const std::vector<Case> kCases = {
-      {"TERM=dumb", {"--quiet"}, "dumb"},
-      {"no TERM", {"--quiet"}, std::nullopt},
-      {"--no-progress", {"--quiet", "--no-progress"}, "xterm-256color"},
-      {"the lines of standard output on the terminal", {}, "xterm-256color"},
+      {"no option", {"--quiet"}, "xterm-256color"},
+      {"TERM=dumb", {"--quiet", "--progress=auto"}, "dumb"},
+      {"no TERM", {"--quiet", "--progress=auto"}, std::nullopt},
+      {"--no-progress", {"--progress=auto", "--quiet", "--no-progress"},
+       "xterm-256color"},
+      {"the lines of standard output on the terminal",
+       {"--progress=auto"},
+       "xterm-256color"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -100,7 +105,8 @@ TEST(ProgressTest, NoLineUnderTermDumbOrWithNoProgressOrWithOutputShown) {
   }
 }
 
-// A pipe never gets it; --progress forces it there.
+// A pipe never gets it, not even with --progress=auto; --progress forces it
+// there.
 TEST(ProgressTest, APipeGetsTheLineOnlyWhenAskedFor) {
   TempDir dir;
   std::vector<std::string> args = {"--quiet"};
@@ -108,7 +114,11 @@ TEST(ProgressTest, APipeGetsTheLineOnlyWhenAskedFor) {
   const ProgramRun quiet = RunMorvane(args);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
-  args.push_back("--progress");
+  args.push_back("--progress=auto");
+  const ProgramRun automatic = RunMorvane(args);
+  EXPECT_EQ(automatic.status, 0);
+  EXPECT_EQ(automatic.err, "");
+  args.back() = "--progress";
   const ProgramRun forced = RunMorvane(args);
   EXPECT_EQ(forced.status, 0);
   EXPECT_NE(forced.err.find("0/40 ["), std::string::npos) << forced.err;
