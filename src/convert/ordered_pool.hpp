@@ -17,7 +17,7 @@ namespace morvane::convert {
 
 // Runs `work(0)`, `work(1)`, ... `work(count - 1)` on worker threads and
 // hands the results back in that order, to one thread that takes them with
-// Next. At most `window` items are in the pool at once, being worked on or
+// Next. At most `workers` items are in the pool at once, being worked on or
 // done and waiting to be taken, so the memory they hold stays bounded however
 // many there are. `work` must not throw: what fails is in its result. The
 // workers leave every signal to the taking thread; when an exit signal
