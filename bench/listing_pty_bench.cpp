@@ -30,7 +30,8 @@ using morvane::testing::TempDir;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLongWait{120'000};
-constexpr int kBarBackground = 6;  // the bar's cyan, as ANSI colour
+constexpr int kBarBackground =
+    morvane::testing::kPcColourIn256[3];  // the bar's cyan
 
 std::string Morvane() {
   const char* other = std::getenv("MORVANE_BENCH_BINARY");

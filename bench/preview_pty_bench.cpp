@@ -30,7 +30,8 @@ using morvane::testing::TempDir;
 using std::chrono::milliseconds;
 
 constexpr int kPictures = 60;
-constexpr int kBarBackground = 6;  // the bar's cyan, as ANSI colour
+constexpr int kBarBackground =
+    morvane::testing::kPcColourIn256[3];  // the bar's cyan
 // In the 50-row layout the list takes rows 4 to 44; the bar goes to row 20.
 constexpr int kMidRow = 20;
 

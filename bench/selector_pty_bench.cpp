@@ -24,8 +24,9 @@ using morvane::testing::PtySession;
 using morvane::testing::TempDir;
 using std::chrono::milliseconds;
 
-constexpr int kEntries = 1000;     // with ".."
-constexpr int kBarBackground = 6;  // the bar's cyan, as ANSI colour
+constexpr int kEntries = 1000;  // with ".."
+constexpr int kBarBackground =
+    morvane::testing::kPcColourIn256[3];  // the bar's cyan
 
 // One directory of 1,000 entries for every benchmark of the run.
 const TempDir& ThousandEntries() {

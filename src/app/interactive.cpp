@@ -39,7 +39,7 @@ int RunInteractive(const convert::ConversionOptions& options) {
   // could install its own.
   std::optional<platform::Terminal> terminal;
   try {
-    terminal.emplace();
+    terminal.emplace(options.terminal_colours);
   } catch (const std::runtime_error& error) {
     // Standard input or output not a terminal, or a terminal type without
     // a terminfo entry.

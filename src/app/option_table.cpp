@@ -185,6 +185,15 @@ constexpr std::array kOptions =
                  "the list, and turn each one chosen, as each "
                  "FILE named NAME.scr, into its picture "
                  "NAME.scr.png as --to-png does"},
+        {.name = "--terminal-colours",
+         .alias = "--terminal-colors",
+         .effect =
+             [](OptionParse& parse, const GivenValue&) {
+               Conversion(parse).terminal_colours = true;
+               return true;
+             },
+         .help = "show the list in the terminal's own sixteen colours, as "
+                 "its theme has them, where it could show the PC's"},
         {.name = "--to-png",
          .effect =
              [](OptionParse& parse, const GivenValue&) {

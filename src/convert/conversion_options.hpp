@@ -67,6 +67,9 @@ struct ConversionOptions {
   // --screens: the list shows screen files too, and a source named NAME.scr
   // (any case) is turned into its picture, NAME.scr.png, as --to-png does.
   bool screens = false;
+  // --terminal-colours: not a conversion's, the interactive program's: the
+  // list in the terminal's own sixteen colours, as its theme has them.
+  bool terminal_colours = false;
 };
 
 // The attribute of every cell of a monochrome screen, a bitmap's or a

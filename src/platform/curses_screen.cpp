@@ -77,7 +77,7 @@ void AppendDirectColour(std::string& out, unsigned which, text::Rgb24 colour) {
 // one at least 0x5500, which none of them takes for an index.
 constexpr int kDirectColourCount = 1 << 24;
 
-int DirectColourNumber(short ansi_colour) {
+int DirectColourNumber(int ansi_colour) {
   if (ansi_colour < 8 || ansi_colour >= 16) return ansi_colour;
   const auto component = [&](int bit) {
     return (ansi_colour & bit) != 0 ? 0xFF : 0x55;
@@ -186,12 +186,13 @@ int CursesScreen::Columns() const { return COLS; }
 
 int CursesScreen::ColourPairs() const { return COLOR_PAIRS; }
 
-void CursesScreen::DefinePair(short pair, short foreground, short background) {
+void CursesScreen::DefinePair(short pair, int foreground, int background) {
   if (direct_colour_numbers_) {
     init_extended_pair(pair, DirectColourNumber(foreground),
                        DirectColourNumber(background));
   } else {
-    init_pair(pair, foreground, background);
+    init_pair(pair, static_cast<short>(foreground),
+              static_cast<short>(background));
   }
 }
 

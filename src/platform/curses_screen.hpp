@@ -50,9 +50,11 @@ class TerminalScreen {
 
   virtual int Rows() const = 0;
   virtual int Columns() const = 0;
-  // The colour pairs the terminal has, and one defined from ANSI colours.
+  // The colour pairs the terminal has, and one defined from colour numbers:
+  // ANSI's, the 256-colour palette's, or on a direct-colour description
+  // RGB values (below 256 as ANSI's, PutDirectColour's note).
   virtual int ColourPairs() const = 0;
-  virtual void DefinePair(short pair, short foreground, short background) = 0;
+  virtual void DefinePair(short pair, int foreground, int background) = 0;
 
   // A character and the combining marks on it (at most a cell's worth,
   // ended by a 0), at `row`, `column`.
@@ -128,7 +130,7 @@ class CursesScreen : public TerminalScreen {
   int Rows() const override;
   int Columns() const override;
   int ColourPairs() const override;
-  void DefinePair(short pair, short foreground, short background) override;
+  void DefinePair(short pair, int foreground, int background) override;
   void PutCharacters(int row, int column, const wchar_t* characters,
                      const CellLook& look) override;
   void PutLineDrawing(int row, int column, char symbol,

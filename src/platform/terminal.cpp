@@ -19,6 +19,7 @@ namespace morvane::platform {
 
 // The rooms of the terminal, and what passes between them.
 struct Terminal::State {
+  explicit State(bool terminal_colours) : session(terminal_colours) {}
   TerminalSession session;
   std::optional<KeyInput> input;
   std::optional<FrameOutput> frame;
@@ -30,7 +31,8 @@ struct Terminal::State {
   std::function<int()> idle_hook;
 };
 
-Terminal::Terminal() : state_(std::make_unique<State>()) {
+Terminal::Terminal(bool terminal_colours)
+    : state_(std::make_unique<State>(terminal_colours)) {
   TerminalSession& session = state_->session;
   const Capabilities& found = session.Found();
   state_->input.emplace(STDIN_FILENO,

@@ -20,7 +20,9 @@ class Terminal : public text::KeySource,
                  public text::Display,
                  public text::SideDisplay {
  public:
-  Terminal();
+  // `terminal_colours`: the list in the terminal's own sixteen colours,
+  // its theme's, where it could show the PC's own.
+  explicit Terminal(bool terminal_colours = false);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -21,7 +21,31 @@ short AnsiColour(int pc_colour) {
   return static_cast<short>(((low & 1) << 2) | (low & 2) | ((low & 4) >> 2));
 }
 
+// The PC's own sixteen colours, by PC number.
+constexpr text::Rgb24 kPcRgb[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF}};
+
 }  // namespace
+
+int PcColourNumber(int pc_colour, PcColourForm form) {
+  const text::Rgb24 rgb = kPcRgb[pc_colour & 15];
+  switch (form) {
+    case PcColourForm::kTerminal:
+      break;
+    case PcColourForm::kFixed256:
+      return text::NearestIn256(rgb);
+    case PcColourForm::kRgb: {
+      const int value = rgb.r << 16 | rgb.g << 8 | rgb.b;
+      return value < 0x100 ? value | 0x100 : value;
+    }
+  }
+  return AnsiColour(pc_colour) + ((pc_colour & 8) != 0 ? 8 : 0);
+}
 
 TerminalFacts FactsFromEnvironment() {
   TerminalFacts facts;
@@ -46,6 +70,17 @@ Capabilities CapabilitiesOf(const TerminalFacts& facts) {
       capabilities.colour_form = ColourForm::kSixteen;
     } else {
       capabilities.colour_form = ColourForm::kEight;
+    }
+    // The PC's own colours where the terminal can show them: as RGB where
+    // ncurses sends colour numbers as RGB, else the nearest of the fixed
+    // 256 where the description has them (ncurses sends 24-bit colour only
+    // for a direct-colour description); on 8 and 16 colours as ever.
+    if (!facts.terminal_colours) {
+      if (facts.colours >= 1 << 24) {
+        capabilities.pc_colour_form = PcColourForm::kRgb;
+      } else if (facts.colours >= 256) {
+        capabilities.pc_colour_form = PcColourForm::kFixed256;
+      }
     }
   }
   // The Linux console's fonts have the half blocks but no braille.
@@ -84,7 +119,7 @@ std::string ClearWithoutAlternateScreen(const CursesScreen& screen) {
   return bytes;
 }
 
-short PcPalette::PairFor(short foreground, short background) {
+short PcPalette::PairFor(int foreground, int background) {
   short* pair = nullptr;
   if (foreground < 16 && background < 8) {
     pair = &pairs_[foreground * 8 + background];
@@ -99,9 +134,9 @@ short PcPalette::PairFor(short foreground, short background) {
   return *pair;
 }
 
-short PcPalette::PairWithBackground(short background) {
+short PcPalette::PairWithBackground(int background) {
   if (background < 8) {
-    for (short foreground = 0; foreground < 16; ++foreground) {
+    for (int foreground = 0; foreground < 16; ++foreground) {
       if (const short pair = pairs_[foreground * 8 + background]; pair != 0) {
         return pair;
       }
@@ -155,9 +190,12 @@ CellLook PcPalette::LookOf(text::TextAttribute attribute) {
   CellLook look;
   look.blink = (attribute & 0x80) != 0;
   if (pc_colours_ >= 16) {
-    look.pair = PairFor(static_cast<short>(AnsiColour(foreground) +
-                                           ((foreground & 8) != 0 ? 8 : 0)),
-                        AnsiColour(background));
+    short& pair = pc_pairs_[foreground * 8 + background];
+    if (pair == 0) {
+      pair = PairFor(PcColourNumber(foreground, pc_colour_form_),
+                     PcColourNumber(background, pc_colour_form_));
+    }
+    look.pair = pair;
   } else if (pc_colours_ >= 8) {
     look.pair = PairFor(AnsiColour(foreground), AnsiColour(background));
     look.bold = (foreground & 8) != 0;

@@ -45,7 +45,7 @@ bool IsAsciiCell(const text::Cell& cell) {
 FrameOutput::FrameOutput(TerminalScreen& screen,
                          const Capabilities& capabilities, int layout_rows)
     : screen_(screen),
-      palette_(screen, capabilities.pc_colours),
+      palette_(screen, capabilities.pc_colours, capabilities.pc_colour_form),
       colour_form_(capabilities.colour_form),
       utf8_(capabilities.utf8),
       layout_rows_(layout_rows),

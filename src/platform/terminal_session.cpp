@@ -14,7 +14,7 @@
 
 namespace morvane::platform {
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(bool terminal_colours) {
   // The locale's character set decides UTF-8 or the line-drawing fallback;
   // ncurses reads it when the screen is made. Only the character set: the
   // program formats its own dates and numbers, and loading every other
@@ -59,6 +59,7 @@ TerminalSession::TerminalSession() {
   facts.has_colours = screen.HasColours();
   facts.colours = screen.Number("colors");
   facts.direct_colour_flag = screen.Flag("RGB") || screen.Flag("Tc");
+  facts.terminal_colours = terminal_colours;
   capabilities_ = CapabilitiesOf(facts);
   if (capabilities_.pc_colours > 0) screen.StartColours();
   screen_mode_ =

@@ -19,7 +19,9 @@ class TerminalSession {
   // Starts the session, or throws std::runtime_error with a line for the
   // user when standard input and output are not a terminal or TERM names
   // a type that cannot show a screen; nothing was sent then.
-  TerminalSession();
+  // `terminal_colours`: the PC colours in the terminal's own sixteen,
+  // whatever else it can show.
+  explicit TerminalSession(bool terminal_colours = false);
   ~TerminalSession() { Close(); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -55,6 +55,10 @@ them with the same options.
                        the list, and turn each one chosen, as each
                        FILE named NAME.scr, into its picture
                        NAME.scr.png as --to-png does
+  --terminal-colours, --terminal-colors
+                       show the list in the terminal's own sixteen
+                       colours, as its theme has them, where it
+                       could show the PC's
   --to-png             read each FILE as a screen file (6144, 6912
                        or 7040 bytes, or a NAME.zx0 compressed
                        with ZX0) and write its picture to

@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // Light red, the rejection's colour, is ANSI bright red.
-constexpr int kRejectionColour = 9;
+constexpr int kRejectionColour = kPcColourIn256[12];  // light red
 constexpr int kScreenFileSize = 6912;
 
 PtyOptions ProgramWith(const std::string& directory,

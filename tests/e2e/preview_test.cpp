@@ -21,9 +21,9 @@ constexpr int kFirstColumn = 82;
 constexpr int kPictureColumns = 64;
 constexpr int kPictureRows = 24;
 // PC black on light grey: ANSI 0 on 7. Light red is ANSI bright red, 9.
-constexpr int kInkColour = 0;
-constexpr int kPaperColour = 7;
-constexpr int kRejectionColour = 9;
+constexpr int kInkColour = kPcColourIn256[0];
+constexpr int kPaperColour = kPcColourIn256[7];
+constexpr int kRejectionColour = kPcColourIn256[12];  // light red
 
 constexpr std::string_view kRejection =
     "The source file is not 256x192 monochrome.";

@@ -30,10 +30,10 @@ constexpr int kFirstListRow = 4;
 constexpr int kLastListRow = 19;
 constexpr int kListRows = kLastListRow - kFirstListRow + 1;
 
-// The bar's background (PC cyan 3, ANSI 6) and the marked rows' foreground
-// (PC yellow 14, ANSI bright yellow 11).
-constexpr int kBarBackground = 6;
-constexpr int kMarkedForeground = 11;
+// The bar's background (PC cyan 3) and the marked rows' foreground (PC
+// yellow 14), as the harness's terminal type shows them.
+constexpr int kBarBackground = kPcColourIn256[3];      // cyan
+constexpr int kMarkedForeground = kPcColourIn256[14];  // yellow
 
 void ExpectFrameIntact(const PtySession& session) {
   EXPECT_THAT(session.RowText(1), StartsWith("╔═══"));

@@ -88,40 +88,60 @@ TEST(TerminalScreen, ShowsTheVirtualScreensCharacters) {
 constexpr int kAnsiForPc[16] = {0, 4,  2,  6,  1, 5,  3,  7,
                                 8, 12, 10, 14, 9, 13, 11, 15};
 
-TEST(TerminalScreen, MapsPcColoursToTheAnsiPalette) {
-  PtySession session(ProbeOptions(ProbeSetup()));
-  ExpectProbeScreen(session);
-  for (int colour = 0; colour < 16; ++colour) {
-    SCOPED_TRACE(::testing::Message() << "foreground " << colour);
-    const PtyCell cell = session.CellAt(1 + colour, 7);
-    EXPECT_EQ(cell.foreground, kAnsiForPc[colour]);
-    EXPECT_EQ(cell.background, 0);
-    EXPECT_FALSE(cell.bold);
-  }
-  for (int colour = 0; colour < 8; ++colour) {
-    SCOPED_TRACE(::testing::Message() << "background " << colour);
-    const PtyCell cell = session.CellAt(1 + colour, 8);
-    EXPECT_EQ(cell.foreground, 15);
-    EXPECT_EQ(cell.background, kAnsiForPc[colour]);
-  }
+// The PC colours as the terminal's own sixteen on a description of 16
+// colours, and on one of 256 as the PC's own, the nearest of the fixed
+// part of the palette (the terminal's theme may make its sixteen
+// anything).
+TEST(TerminalScreen, MapsPcColoursToTheTerminalsPalette) {
   const struct {
-    int column, row, foreground, background;
-    const char* what;
-  } kCells[] = {
-      {1, 1, 14, 4, "frame 0x1B"},        {3, 3, 4, 6, "bar 0x31"},
-      {3, 4, 11, 4, "marked 0x1E"},       {3, 5, 11, 6, "marked bar 0x3E"},
-      {3, 6, 15, 7, "box 0x7F"},          {7, 6, 0, 6, "selected button 0x30"},
-      {12, 6, 0, 7, "other button 0x70"}, {1, 24, 7, 0, "ordinary 0x07"},
-  };
-  for (const auto& c : kCells) {
-    SCOPED_TRACE(c.what);
-    const PtyCell cell = session.CellAt(c.column, c.row);
-    EXPECT_EQ(cell.foreground, c.foreground);
-    EXPECT_EQ(cell.background, c.background);
-    EXPECT_FALSE(cell.reverse);
+    const char* term;
+    const int* shown;
+  } kTerms[] = {{"xterm-16color", kAnsiForPc},
+                {"xterm-256color", kPcColourIn256}};
+  for (const auto& term : kTerms) {
+    SCOPED_TRACE(term.term);
+    const auto shown = [&](int pc) { return term.shown[pc]; };
+    ProbeSetup setup = ProbeSetup();
+    setup.env.emplace_back("TERM", term.term);
+    PtySession session(ProbeOptions(setup));
+    ExpectProbeScreen(session);
+    for (int colour = 0; colour < 16; ++colour) {
+      SCOPED_TRACE(::testing::Message() << "foreground " << colour);
+      const PtyCell cell = session.CellAt(1 + colour, 7);
+      EXPECT_EQ(cell.foreground, shown(colour));
+      EXPECT_EQ(cell.background, shown(0));
+      EXPECT_FALSE(cell.bold);
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      SCOPED_TRACE(::testing::Message() << "background " << colour);
+      const PtyCell cell = session.CellAt(1 + colour, 8);
+      EXPECT_EQ(cell.foreground, shown(15));
+      EXPECT_EQ(cell.background, shown(colour));
+    }
+    // In PC colours.
+    const struct {
+      int column, row, foreground, background;
+      const char* what;
+    } kCells[] = {
+        {1, 1, 11, 1, "frame 0x1B"},
+        {3, 3, 1, 3, "bar 0x31"},
+        {3, 4, 14, 1, "marked 0x1E"},
+        {3, 5, 14, 3, "marked bar 0x3E"},
+        {3, 6, 15, 7, "box 0x7F"},
+        {7, 6, 0, 3, "selected button 0x30"},
+        {12, 6, 0, 7, "other button 0x70"},
+        {1, 24, 7, 0, "ordinary 0x07"},
+    };
+    for (const auto& c : kCells) {
+      SCOPED_TRACE(c.what);
+      const PtyCell cell = session.CellAt(c.column, c.row);
+      EXPECT_EQ(cell.foreground, shown(c.foreground));
+      EXPECT_EQ(cell.background, shown(c.background));
+      EXPECT_FALSE(cell.reverse);
+    }
+    EXPECT_TRUE(session.CellAt(1, 10).blink);
+    EXPECT_FALSE(session.CellAt(1, 24).blink);
   }
-  EXPECT_TRUE(session.CellAt(1, 10).blink);
-  EXPECT_FALSE(session.CellAt(1, 24).blink);
 }
 
 TEST(TerminalScreen, EightColourTerminalsShowBrightColoursAsBold) {
@@ -553,8 +573,8 @@ void ExpectOverdrawnRow(const std::string& old_row, const std::string& new_row,
   for (int column = 1; column <= 80; ++column) {
     const PtyCell cell = session.CellAt(column, 12);
     if (cell.width == 0) continue;  // the second half of a wide one
-    EXPECT_EQ(cell.foreground, 7) << column;
-    EXPECT_EQ(cell.background, 0) << column;
+    EXPECT_EQ(cell.foreground, kPcColourIn256[7]) << column;
+    EXPECT_EQ(cell.background, kPcColourIn256[0]) << column;
   }
   // Nothing else moved.
   for (int row = 1; row <= 25; ++row) {

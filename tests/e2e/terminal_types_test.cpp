@@ -1,6 +1,7 @@
 // The real program on the terminal types it meets, end to end: the types it
 // must refuse, keys that no description lists, a terminal too small for the
 // screen, wide characters overdrawn, and the farewell on the normal screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -198,23 +199,30 @@ std::string ColourName(int index, const unsigned char (&rgb)[3]) {
   return index < 0 ? "default" : "index " + std::to_string(index);
 }
 
-// What a direct-colour description must show for one the 16-colour one
-// shows by its index: the same index for the eight normal colours, the
-// PC's own 24-bit value for the bright ones (each component 0x55, or 0xFF
-// where the colour has it).
+// What a direct-colour description must show for one that xterm-256color
+// shows by its index, the nearest of the fixed 256 to a PC colour: that PC
+// colour's own 24-bit value (black and blue with green 1, which keeps them
+// from being read as palette indexes).
 std::string DirectFor(int index) {
-  if (index < 8) return "index " + std::to_string(index);
-  const auto component = [&](int bit) {
-    return std::to_string((index & bit) != 0 ? 0xFF : 0x55);
-  };
-  return "rgb " + component(1) + "," + component(2) + "," + component(4);
+  constexpr unsigned kPcRgb[16] = {0x000100, 0x0001AA, 0x00AA00, 0x00AAAA,
+                                   0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int pc = 0; pc < 16; ++pc) {
+    if (kPcColourIn256[pc] != index) continue;
+    const unsigned rgb = kPcRgb[pc];
+    return "rgb " + std::to_string(rgb >> 16) + "," +
+           std::to_string(rgb >> 8 & 0xFF) + "," + std::to_string(rgb & 0xFF);
+  }
+  return "no PC colour at index " + std::to_string(index);
 }
 
 // Fault: on a direct-colour description (xterm-direct) ncurses takes colour
 // numbers from 8 on as 24-bit values, and the list's bright colours (the
 // white of its frame and text, the yellow of a marked row) came out as
-// near-black blues. Every cell shows what it shows on xterm-256color: the
-// normal colours as they are, the bright ones in their own 24-bit values.
+// near-black blues. Every cell shows the PC colour it shows on
+// xterm-256color (there the nearest of the fixed 256), in its own 24-bit
+// value.
 TEST(TerminalTypes, ADirectColourTerminalShowsTheListsSixteenColours) {
   TempDir dir;
   for (int i = 0; i < 3; ++i) {
@@ -254,7 +262,10 @@ TEST(TerminalTypes, ADirectColourTerminalShowsTheListsSixteenColours) {
                           &foreground, &background),
               2)
         << indexed[i];
-    if (foreground >= 8) ++bright;
+    if (std::find(kPcColourIn256 + 8, kPcColourIn256 + 16, foreground) !=
+        kPcColourIn256 + 16) {
+      ++bright;
+    }
     EXPECT_EQ(direct[i], DirectFor(foreground) + " on " + DirectFor(background))
         << "column " << i % 80 + 1 << ", row " << i / 80 + 1;
   }
@@ -389,6 +400,78 @@ int RowStartingWith(const PtySession& session, const std::string& text) {
     if (session.RowText(row).starts_with(text)) return row;
   }
   return 0;
+}
+
+// The list and the quit box in the colours each terminal type shows: the
+// PC's own where it can show them (the nearest of the fixed 256, or RGB on
+// a direct-colour description), the terminal's own sixteen on 16 colours
+// and with --terminal-colours, whose bytes are those of before. The quit
+// box's white title on light grey once sat on a theme's near white.
+TEST(TerminalTypes, TheListAndTheQuitBoxInThePcsOwnColours) {
+  const struct {
+    const char* term;
+    const char* colorterm;  // null: none
+    bool terminal_colours;
+    // The frame's light cyan on blue, the box's white on light grey.
+    const char* frame;
+    const char* box;
+  } kCases[] = {
+      {"xterm-256color", nullptr, false, "index 87 on index 19",
+       "index 231 on index 248"},
+      {"xterm-256color", "truecolor", false, "index 87 on index 19",
+       "index 231 on index 248"},
+      {"xterm-direct", nullptr, false, "rgb 85,255,255 on rgb 0,1,170",
+       "rgb 255,255,255 on rgb 170,170,170"},
+      {"xterm-16color", "truecolor", false, "index 14 on index 4",
+       "index 15 on index 7"},
+      {"xterm-256color", "truecolor", true, "index 14 on index 4",
+       "index 15 on index 7"},
+      {"xterm-direct", nullptr, true, "rgb 85,255,255 on index 4",
+       "rgb 255,255,255 on index 7"},
+  };
+  TempDir dir;
+  dir.Write("A.BMP", MakeSampleBitmap(1));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.term << (c.colorterm ? " COLORTERM" : "")
+                 << (c.terminal_colours ? " --terminal-colours" : ""));
+    PtyOptions options = ProgramIn(dir.path());
+    if (c.terminal_colours) options.argv.push_back("--terminal-colours");
+    options.env.emplace_back("TERM", c.term);
+    options.env.emplace_back("COLORTERM",
+                             c.colorterm != nullptr
+                                 ? std::optional<std::string>(c.colorterm)
+                                 : std::nullopt);
+    PtySession session(options);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    const auto colours = [&](int column, int row) {
+      const PtyCell cell = session.CellAt(column, row);
+      return ColourName(cell.foreground, cell.foreground_rgb) + " on " +
+             ColourName(cell.background, cell.background_rgb);
+    };
+    EXPECT_EQ(colours(1, 1), c.frame);
+    session.Send(kKeyEsc);
+    ASSERT_TRUE(Shows(session, "Do you want to quit this program ?"));
+    // The title's first letter, found cell by cell.
+    int row = 0;
+    int column = 0;
+    for (int r = 1; r <= session.Rows() && row == 0; ++r) {
+      for (int x = 1; x + 6 <= 80; ++x) {
+        std::string word;
+        for (int i = 0; i < 7; ++i) word += session.CellAt(x + i, r).text;
+        if (word == "Morvane") {
+          row = r;
+          column = x;
+          break;
+        }
+      }
+    }
+    ASSERT_NE(row, 0) << session.ScreenText();
+    EXPECT_EQ(colours(column, row), c.box) << session.ScreenText();
+    session.Send(kKeyEsc);
+    ASSERT_TRUE(Shows(session, "Selected : 0"));
+    QuitNormally(session);
+  }
 }
 
 // The farewell as the terminal can show it: bright colours where it has

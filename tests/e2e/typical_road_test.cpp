@@ -18,16 +18,15 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// The selector's colours as the terminal shows them: PC colours with bits 0
-// and 2 swapped (blue 1 -> 4, cyan 3 -> 6, light cyan 11 -> 14, yellow
-// 14 -> 11).
+// The selector's colours as the terminal shows them: the PC's own, as the
+// nearest of the 256-colour palette's fixed part.
 struct Colours {
   int foreground, background;
 };
-constexpr Colours kOrdinary{14, 4};   // 0x1B
-constexpr Colours kMarked{11, 4};     // 0x1E
-constexpr Colours kBar{4, 6};         // 0x31
-constexpr Colours kMarkedBar{11, 6};  // 0x3E
+constexpr Colours kOrdinary{kPcColourIn256[11], kPcColourIn256[1]};   // 0x1B
+constexpr Colours kMarked{kPcColourIn256[14], kPcColourIn256[1]};     // 0x1E
+constexpr Colours kBar{kPcColourIn256[1], kPcColourIn256[3]};         // 0x31
+constexpr Colours kMarkedBar{kPcColourIn256[14], kPcColourIn256[3]};  // 0x3E
 
 void ExpectColours(const PtySession& session, int row, Colours colours) {
   for (int column : {3, 30, 78}) {

@@ -57,6 +57,61 @@ TEST(TerminalCapabilities, TheColourFormFollowsTheEnvironmentAndDescription) {
   }
 }
 
+// The PC colours of the list: their own RGB where ncurses sends colour
+// numbers as RGB (a direct-colour description), the nearest of the fixed
+// 256 where the description has 256 (24-bit colour said or not: ncurses
+// sends RGB only for a direct-colour description), the terminal's own
+// sixteen on 8 and 16 colours, and with --terminal-colours everywhere.
+TEST(TerminalCapabilities, ThePcColoursAreThePcsOwnWhereTheTerminalShowsThem) {
+  const struct {
+    const char* name;
+    const char* colorterm;
+    int colours;
+    bool direct_flag;
+    bool terminal_colours;
+    PcColourForm form;
+  } kCases[] = {
+      {"direct colour", "", 1 << 24, true, false, PcColourForm::kRgb},
+      {"256 colours", "", 256, false, false, PcColourForm::kFixed256},
+      {"256 colours, COLORTERM=truecolor", "truecolor", 256, false, false,
+       PcColourForm::kFixed256},
+      {"256 colours, Tc", "", 256, true, false, PcColourForm::kFixed256},
+      {"16 colours", "", 16, false, false, PcColourForm::kTerminal},
+      {"16 colours, COLORTERM=truecolor", "truecolor", 16, false, false,
+       PcColourForm::kTerminal},
+      {"8 colours", "truecolor", 8, false, false, PcColourForm::kTerminal},
+      {"--terminal-colours, direct", "", 1 << 24, true, true,
+       PcColourForm::kTerminal},
+      {"--terminal-colours, 256", "truecolor", 256, false, true,
+       PcColourForm::kTerminal},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TerminalFacts facts;
+    facts.term = "xterm-256color";
+    facts.colorterm = c.colorterm;
+    facts.has_colours = true;
+    facts.colours = c.colours;
+    facts.direct_colour_flag = c.direct_flag;
+    facts.terminal_colours = c.terminal_colours;
+    EXPECT_EQ(CapabilitiesOf(facts).pc_colour_form, c.form);
+  }
+  // Blue, light cyan and light grey in each form; black and blue, below
+  // 256 as RGB, with green 1.
+  const struct {
+    int pc;
+    int terminal, fixed, rgb;
+  } kColours[] = {{0, 0, 16, 0x000100},   {1, 4, 19, 0x0001AA},
+                  {7, 7, 248, 0xAAAAAA},  {8, 8, 240, 0x555555},
+                  {11, 14, 87, 0x55FFFF}, {14, 11, 227, 0xFFFF55},
+                  {15, 15, 231, 0xFFFFFF}};
+  for (const auto& c : kColours) {
+    EXPECT_EQ(PcColourNumber(c.pc, PcColourForm::kTerminal), c.terminal);
+    EXPECT_EQ(PcColourNumber(c.pc, PcColourForm::kFixed256), c.fixed);
+    EXPECT_EQ(PcColourNumber(c.pc, PcColourForm::kRgb), c.rgb);
+  }
+}
+
 TEST(TerminalCapabilities, TheSideAreasGlyphsFollowTheFontAndCharacterSet) {
   const struct {
     const char* term;
@@ -85,7 +140,7 @@ class MemoryScreen : public TerminalScreen {
   int Rows() const override { return rows_; }
   int Columns() const override { return columns_; }
   int ColourPairs() const override { return 256; }
-  void DefinePair(short pair, short foreground, short background) override {
+  void DefinePair(short pair, int foreground, int background) override {
     pairs[pair] = {foreground, background};
   }
   void PutCharacters(int row, int column, const wchar_t* characters,
@@ -148,7 +203,7 @@ class MemoryScreen : public TerminalScreen {
   std::map<std::pair<int, int>, std::pair<std::wstring, CellLook>> cells;
   std::map<std::pair<int, int>, DirectCell> direct;
   int direct_puts = 0;
-  std::map<short, std::pair<short, short>> pairs;
+  std::map<short, std::pair<int, int>> pairs;
   int drawn = 0;
   int erases = 0;
   int updates = 0;
@@ -177,6 +232,26 @@ text::TextScreen Layout(std::string_view first_row) {
   return screen;
 }
 
+// The list's pairs in each form of the PC colours: yellow on blue (0x1E).
+TEST(FrameOutput, PcColoursInEachForm) {
+  const struct {
+    PcColourForm form;
+    std::pair<int, int> yellow_on_blue;
+  } kCases[] = {{PcColourForm::kTerminal, {11, 4}},
+                {PcColourForm::kFixed256, {227, 19}},
+                {PcColourForm::kRgb, {0xFFFF55, 0x0001AA}}};
+  for (const auto& c : kCases) {
+    MemoryScreen terminal(25, 80);
+    Capabilities capabilities = Colour16();
+    capabilities.pc_colour_form = c.form;
+    FrameOutput frame(terminal, capabilities, 25);
+    frame.Present(Layout("HELLO"));
+    const CellLook* look = terminal.LookAt(0, 0);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(terminal.pairs.at(look->pair), c.yellow_on_blue);
+  }
+}
+
 TEST(FrameOutput, SendsOnlyTheCellsThatChanged) {
   MemoryScreen terminal(25, 80);
   FrameOutput frame(terminal, Colour16(), 25);
@@ -187,7 +262,7 @@ TEST(FrameOutput, SendsOnlyTheCellsThatChanged) {
   // Yellow on blue: bright yellow (ANSI 3 + 8) on ANSI blue (4).
   const CellLook* look = terminal.LookAt(0, 0);
   ASSERT_NE(look, nullptr);
-  EXPECT_EQ(terminal.pairs.at(look->pair), (std::pair<short, short>{11, 4}));
+  EXPECT_EQ(terminal.pairs.at(look->pair), (std::pair<int, int>{11, 4}));
 
   terminal.drawn = 0;
   const int updates = terminal.updates;
@@ -311,8 +386,8 @@ text::TextScreen PictureSide() {
 TEST(FrameOutput, PictureColoursInEachIndexedForm) {
   const struct {
     ColourForm form;
-    std::pair<short, short> red_on_blue;
-    std::pair<short, short> yellow_on_white;
+    std::pair<int, int> red_on_blue;
+    std::pair<int, int> yellow_on_white;
   } kCases[] = {
       {ColourForm::k256, {124, 19}, {226, 231}},
       {ColourForm::kSixteen, {1, 4}, {11, 15}},
@@ -329,7 +404,7 @@ TEST(FrameOutput, PictureColoursInEachIndexedForm) {
     EXPECT_FALSE(terminal.LookAt(0, 82)->bold);
     // Black on light grey, as the PC shows 0x70.
     EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, 83)->pair),
-              (std::pair<short, short>{0, 7}));
+              (std::pair<int, int>{0, 7}));
     EXPECT_EQ(terminal.cells.at({0, 81}).first, L"\u2801");
     EXPECT_TRUE(terminal.direct.empty());
   }
@@ -355,7 +430,7 @@ TEST(FrameOutput, PictureColoursWithoutTheirPaletteShowTheAttributes) {
     for (const int column : {81, 82, 83}) {
       ASSERT_NE(terminal.LookAt(0, column), nullptr);
       EXPECT_EQ(terminal.pairs.at(terminal.LookAt(0, column)->pair),
-                (std::pair<short, short>{0, 7}));
+                (std::pair<int, int>{0, 7}));
     }
     EXPECT_TRUE(terminal.direct.empty());
   }

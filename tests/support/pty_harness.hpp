@@ -22,6 +22,12 @@ namespace morvane::testing {
 // wait for what must come only ends this late when it never comes.
 inline constexpr std::chrono::milliseconds kPtyTimeout{30'000};
 
+// The 256-colour palette index each PC colour (0 to 15) is shown in on the
+// harness's default terminal type, xterm-256color: the nearest of the
+// palette's fixed part (16-255), which no theme changes.
+inline constexpr int kPcColourIn256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                           240, 63, 83, 87, 203, 207, 227, 231};
+
 struct PtyOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
   // Environment changes on top of the test's own environment: a value sets
