@@ -19,8 +19,8 @@ constexpr int kFirstColumn = 82;
 
 // The offset of pixel line y in the display file.
 std::size_t LineOffset(int y) {
-  return static_cast<std::size_t>((y % 8) * 256 + (y / 8 % 8) * 32 +
-                                  (y / 64) * 2048);
+  const auto line = static_cast<std::size_t>(y);
+  return (line % 8) * 256 + (line / 8 % 8) * 32 + (line / 64) * 2048;
 }
 
 // A 6912-byte screen whose ink is where `ink(x, y)` holds and whose cells
@@ -188,7 +188,12 @@ std::string PictureDifference(const PtySession& session,
       // In colours a cell of ink alone is a blank in the ink, one of paper
       // alone a blank in the paper.
       if (form.told != Told::kDefault && (dots == 0 || dots == 8)) {
-        if (t != " ") return where + " of one fill holds \"" + t + "\"";
+        if (t != " ") {
+          std::string wrong = where + " of one fill holds \"";
+          wrong += t;
+          wrong += '"';
+          return wrong;
+        }
         if ((byte & 0x80) != 0 && ink != paper) {
           if (!swapped) {
             swapped = !SameColour(form, cell.background, cell.background_rgb,
@@ -214,7 +219,10 @@ std::string PictureDifference(const PtySession& session,
       }
       if (t.size() != 3 || static_cast<unsigned char>(t[0]) != 0xE2 ||
           (static_cast<unsigned char>(t[1]) & 0xFC) != 0xA0) {
-        return where + " holds \"" + t + "\"";
+        std::string wrong = where + " holds \"";
+        wrong += t;
+        wrong += '"';
+        return wrong;
       }
       const unsigned bits = ((static_cast<unsigned char>(t[1]) & 0x03) << 6) |
                             (static_cast<unsigned char>(t[2]) & 0x3F);
