@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -403,9 +405,7 @@ bool PtySession::WaitFor(const std::function<bool()>& predicate,
     if (predicate()) return true;
     if (Clock::now() >= deadline) return false;
     if (!ReadOnce(milliseconds{20}) && Exited()) {
-      // Whatever the program wrote last may still be on its way.
-      while (ReadOnce(milliseconds{50})) {
-      }
+      DrainAfterExit();
       return predicate();
     }
   }
@@ -503,9 +503,45 @@ bool PtySession::WaitStopped(milliseconds timeout) {
 
 std::optional<PtyExit> PtySession::WaitExit(milliseconds timeout) {
   if (!WaitFor([this] { return Exited(); }, timeout)) return std::nullopt;
-  while (ReadOnce(milliseconds{50})) {
-  }
+  DrainAfterExit();
   return exit_;
+}
+
+void PtySession::DrainAfterExit() {
+  // What the program wrote last may still be on its way to the master side:
+  // a loaded machine can hold a terminal's bytes back longer than any pause
+  // a test could wait out. Bytes written now on the program's side come
+  // after all of its own, so once they are back nothing of its is left.
+  // They are the harness's own: neither recorded nor emulated.
+  static constexpr std::string_view kMarker = "\x1B]morvane-drained\x07";
+  if (write(slave_, kMarker.data(), kMarker.size()) !=
+      static_cast<ssize_t>(kMarker.size())) {
+    while (ReadOnce(milliseconds{50})) {
+    }
+    return;
+  }
+  std::string pending;
+  const auto deadline = Clock::now() + kPtyTimeout;
+  while (Clock::now() < deadline) {
+    pollfd poll_fd{master_, POLLIN, 0};
+    if (poll(&poll_fd, 1, 20) <= 0) continue;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) continue;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t marker = pending.find(kMarker);
+    if (marker != std::string::npos) {
+      pending.erase(marker, kMarker.size());
+      Feed(pending.data(), pending.size());
+      return;
+    }
+    // All but a tail that may be the start of the marker.
+    const std::size_t fed =
+        pending.size() - std::min(pending.size(), kMarker.size() - 1);
+    Feed(pending.data(), fed);
+    pending.erase(0, fed);
+  }
+  Feed(pending.data(), pending.size());
 }
 
 termios PtySession::ModesNow() const {

@@ -141,6 +141,8 @@ class PtySession {
  private:
   // Reads what is there within `wait`; false when nothing came.
   bool ReadOnce(std::chrono::milliseconds wait);
+  // Once the program has ended: reads until everything it wrote is in.
+  void DrainAfterExit();
   bool Exited();
   void Feed(const char* bytes, std::size_t length);
   friend struct PtyCallbacks;  // libvterm's callbacks
