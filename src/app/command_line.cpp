@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/batch_summary.hpp"
-#include "app/option_parser.hpp"
-#include "app/option_table.hpp"
 #include "app/progress_line.hpp"
 #include "app/to_png.hpp"
 #include "convert/conversions_of_run.hpp"
+#include "options/option_parser.hpp"
+#include "options/option_table.hpp"
 #include "platform/processors.hpp"
 
 #ifndef MORVANE_VERSION
@@ -30,7 +30,7 @@ std::size_t JobsOf(const ProgramArguments& arguments) {
 }  // namespace
 
 ProgramArguments ParseArguments(std::span<const std::string> args) {
-  return ParseOptions(MorvaneOptions(), args);
+  return options::ParseOptions(options::MorvaneOptions(), args);
 }
 
 int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
@@ -53,10 +53,10 @@ int RunCommandLine(const ProgramArguments& arguments, std::ostream& out,
       return kExitUsage;
     case Action::kInteractive:
       // The interactive program is main's to start; here a FILE is needed.
-      err << UsageErrorWithHint("no FILE to convert");
+      err << options::UsageErrorWithHint("no FILE to convert");
       return kExitUsage;
     case Action::kHelp:
-      out << UsageText();
+      out << options::UsageText();
       break;
     case Action::kVersion:
       out << "morvane " MORVANE_VERSION "\n";

@@ -4,11 +4,14 @@
 #include <span>
 #include <string>
 
-#include "app/help_text.hpp"
-#include "app/program_arguments.hpp"
 #include "app/stream_report.hpp"
+#include "options/help_text.hpp"
+#include "options/program_arguments.hpp"
 
 namespace morvane::app {
+
+// What the option table made of the arguments.
+using options::ProgramArguments;
 
 // `morvane [OPTIONS] [FILE...]`, read by the option table (option_table.hpp):
 // "--" ends the options, and "-" or any argument not beginning with "-" is a

@@ -15,14 +15,14 @@ constexpr int kLongestBar = 20;
 
 }  // namespace
 
-bool ShowsProgress(ProgramArguments::Progress progress, bool quiet,
+bool ShowsProgress(options::ProgramArguments::Progress progress, bool quiet,
                    const platform::ErrorTerminal& terminal) {
   switch (progress) {
-    case ProgramArguments::Progress::kOn:
+    case options::ProgramArguments::Progress::kOn:
       return true;
-    case ProgramArguments::Progress::kOff:
+    case options::ProgramArguments::Progress::kOff:
       return false;
-    case ProgramArguments::Progress::kAuto:
+    case options::ProgramArguments::Progress::kAuto:
       break;
   }
   return terminal.error_is_terminal && !terminal.dumb &&

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/batch_watch.hpp"
-#include "app/program_arguments.hpp"
+#include "options/program_arguments.hpp"
 #include "platform/error_terminal.hpp"
 
 namespace morvane::app {
@@ -77,7 +77,7 @@ std::string ProgressText(std::size_t done, std::size_t total,
 
 // Whether a batch shows the line: as forced, or when standard error is a
 // terminal that is not dumb and standard output is not (or is quiet).
-bool ShowsProgress(ProgramArguments::Progress progress, bool quiet,
+bool ShowsProgress(options::ProgramArguments::Progress progress, bool quiet,
                    const platform::ErrorTerminal& terminal);
 
 }  // namespace morvane::app

@@ -23,6 +23,8 @@
 namespace morvane::app {
 namespace {
 
+using options::UsageText;
+
 using testing::Lines;
 using testing::Result;
 using testing::RunInProcess;

@@ -1,15 +1,15 @@
-#include "app/completion_scripts.hpp"
+#include "options/completion_scripts.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/option_table.hpp"
+#include "options/option_table.hpp"
 #include "support/external_tools.hpp"
 #include "support/temp_dir.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using testing::Quoted;
@@ -148,4 +148,4 @@ TEST_F(CompletionScriptsTest, EveryOptionIsCompleted) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -1,4 +1,4 @@
-#include "app/help_text.hpp"
+#include "options/help_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "support/sample_bitmap.hpp"
 #include "support/temp_dir.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using testing::Result;
@@ -98,4 +98,4 @@ TEST(HelpTextTest, TheShortNameOfHelpPrintsIt) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -1,4 +1,4 @@
-#include "app/option_table.hpp"
+#include "options/option_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/help_text.hpp"
 #include "app/in_process_run.hpp"
-#include "app/option_parser.hpp"
+#include "options/help_text.hpp"
+#include "options/option_parser.hpp"
 #include "support/temp_dir.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using testing::Result;
@@ -783,4 +783,4 @@ TEST(OptionTableTest, HelpSetByHandKeepsItsLines) {
 }
 
 }  // namespace
-}  // namespace morvane::app
+}  // namespace morvane::options

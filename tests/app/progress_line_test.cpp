@@ -106,7 +106,7 @@ TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndErasesItself) {
 }
 
 TEST(ProgressLineTest, ShownOnATerminalThatIsNotDumbOrWhenForced) {
-  using Progress = ProgramArguments::Progress;
+  using Progress = options::ProgramArguments::Progress;
   struct Case {
     Progress progress;
     bool quiet;

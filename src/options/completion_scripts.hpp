@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/option_rows.hpp"
+#include "options/option_rows.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 
 // An option as a shell completes it: the names it is given by, whether it
 // takes a value, the words that value is one of, and a few words of what it
@@ -41,4 +41,4 @@ std::string ZshCompletion(std::span<const OptionRow> table,
 std::string FishCompletion(std::span<const OptionRow> table,
                            const FileEndings& endings);
 
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/completion_scripts.hpp"
-#include "app/option_table.hpp"
+#include "options/completion_scripts.hpp"
+#include "options/option_table.hpp"
 
 namespace {
 
@@ -27,14 +27,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const auto table = morvane::app::MorvaneOptions();
-  const morvane::app::FileEndings endings = morvane::app::MorvaneFileEndings();
+  const auto table = morvane::options::MorvaneOptions();
+  const morvane::options::FileEndings endings =
+      morvane::options::MorvaneFileEndings();
   const bool written =
       WriteFile(dir + "/morvane.bash",
-                morvane::app::BashCompletion(table, endings)) &&
+                morvane::options::BashCompletion(table, endings)) &&
       WriteFile(dir + "/_morvane",
-                morvane::app::ZshCompletion(table, endings)) &&
+                morvane::options::ZshCompletion(table, endings)) &&
       WriteFile(dir + "/morvane.fish",
-                morvane::app::FishCompletion(table, endings));
+                morvane::options::FishCompletion(table, endings));
   return written ? 0 : 1;
 }

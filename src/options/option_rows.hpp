@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/program_arguments.hpp"
+#include "options/program_arguments.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 
 // The shape of a command-line option table: one row an option, from which
 // the arguments are parsed, their usage errors worded and --help written.
@@ -111,4 +111,4 @@ constexpr bool IsOneOf(const OptionRow& row, std::string_view rows) {
   return false;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::options

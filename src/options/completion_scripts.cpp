@@ -1,4 +1,4 @@
-#include "app/completion_scripts.hpp"
+#include "options/completion_scripts.hpp"
 
 #include <stdexcept>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "picture/picture_file.hpp"
 #include "picture/picture_formats.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using Takes = CompletedOption::Takes;
@@ -400,4 +400,4 @@ complete -c morvane -n 'string match -q -- "--*" (commandline -ct)' -a ')" +
 )" + lines;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -1,10 +1,10 @@
-#include "app/help_text.hpp"
+#include "options/help_text.hpp"
 
-#include "app/option_table.hpp"
+#include "options/option_table.hpp"
 #include "picture/picture_file.hpp"
 #include "spectrum/screen_picture.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 // The column where an option's help begins, after "  LABEL  ".
@@ -154,4 +154,4 @@ std::string Examples() {
   return text;
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/option_rows.hpp"
-#include "app/program_arguments.hpp"
+#include "options/option_rows.hpp"
+#include "options/program_arguments.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 
 // A usage error of old, with a pointer to the help: whole lines.
 std::string UsageErrorWithHint(std::string_view message);
@@ -23,4 +23,4 @@ std::string UsageErrorWithHint(std::string_view message);
 ProgramArguments ParseOptions(std::span<const OptionRow> table,
                               std::span<const std::string> args);
 
-}  // namespace morvane::app
+}  // namespace morvane::options

@@ -1,4 +1,4 @@
-#include "app/option_table.hpp"
+#include "options/option_table.hpp"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "spectrum/screen_geometry.hpp"
 #include "spectrum/tape_image.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using Action = ProgramArguments::Action;
@@ -405,4 +405,4 @@ constexpr std::array kOptions =
 
 std::span<const OptionRow> MorvaneOptions() { return kOptions; }
 
-}  // namespace morvane::app
+}  // namespace morvane::options

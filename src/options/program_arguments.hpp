@@ -5,7 +5,7 @@
 
 #include "convert/conversion_options.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 
 // What the arguments after the program name ask for.
 struct ProgramArguments {
@@ -33,4 +33,4 @@ struct ProgramArguments {
   std::string usage_error;
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::options

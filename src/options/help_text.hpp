@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/option_rows.hpp"
+#include "options/option_rows.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 
 // The usage text that --help prints: what Morvane does, then each option of
 // the table with its help, then the exit statuses and the examples.
@@ -47,4 +47,4 @@ inline constexpr std::size_t kHelpWidth = 66;
 std::string Wrapped(std::string_view text, std::size_t first_column,
                     std::size_t indent);
 
-}  // namespace morvane::app
+}  // namespace morvane::options

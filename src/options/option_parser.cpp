@@ -1,4 +1,4 @@
-#include "app/option_parser.hpp"
+#include "options/option_parser.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 #include "text/display_text.hpp"
 
-namespace morvane::app {
+namespace morvane::options {
 namespace {
 
 using Action = ProgramArguments::Action;
@@ -297,4 +297,4 @@ ProgramArguments ParseOptions(std::span<const OptionRow> table,
   return Reading(table, args).Read();
 }
 
-}  // namespace morvane::app
+}  // namespace morvane::options
