@@ -1,14 +1,13 @@
 #include "spectrum/zx0_exact.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-#include <limits>
 #include <queue>
 
 #include "spectrum/zx0.hpp"
 #include "spectrum/zx0_bits.hpp"
+#include "spectrum/zx0_equal_bytes.hpp"
 #include "spectrum/zx0_tables.hpp"
+#include "spectrum/zx0_trace.hpp"
 
 // How the shortest stream is found.
 //
@@ -42,7 +41,6 @@
 namespace morvane::spectrum::zx0 {
 namespace {
 
-constexpr std::uint32_t kNoRun = std::numeric_limits<std::uint32_t>::max();
 constexpr int kClasses = kSizeClasses;
 
 struct Run {
@@ -55,25 +53,6 @@ struct Run {
   std::uint32_t next = kNoRun;      // the run the literal from end goes to
   std::uint16_t offset;
 };
-
-// Eight bytes as a number, the first the lowest.
-std::uint64_t LoadLittle(const std::uint8_t* bytes) {
-  std::uint64_t value;
-  std::memcpy(&value, bytes, 8);
-  if constexpr (std::endian::native != std::endian::little) {
-    std::uint64_t reversed = 0;
-    for (int i = 0; i < 8; ++i) reversed |= std::uint64_t{bytes[i]} << (8 * i);
-    value = reversed;
-  }
-  return value;
-}
-
-// One bit for each zero byte of x, byte i's in bit i.
-std::uint32_t ZeroBytes(std::uint64_t x) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t top = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
-  return static_cast<std::uint32_t>((top * 0x0102040810204080u) >> 56);
-}
 
 // Every run of every offset, by offset and then by start.
 std::vector<Run> FindRuns(std::span<const std::uint8_t> input) {
@@ -115,26 +94,13 @@ struct Span {
   std::int32_t next_waiting;
 };
 
-// How each position's after_any is reached.
-struct NewCopy {
-  std::uint32_t run = kNoRun;  // the run whose offset it copies from
-  std::uint32_t length = 0;
-  bool to_run_end = false;  // goes on to that run's `after`
-};
-
 class Solver {
  public:
   explicit Solver(std::span<const std::uint8_t> input)
       : input_(input),
         n_(input.size()),
         runs_(FindRuns(input)),
-        after_any_(n_ + 1, kInf),
-        after_copy_(n_ + 1, kInf),
-        literal_to_(n_ + 1, 0),
-        new_copy_(n_ + 1),
-        any_table_(n_ + 1),
-        copy_table_(n_ + 1),
-        least_repeat_(n_ + 2, 2 * kInf),
+        values_(n_),
         waiting_(n_ + 1, -1) {
     IndexRuns();
   }
@@ -142,7 +108,7 @@ class Solver {
   std::vector<Step> Solve() {
     for (std::size_t p = n_ + 1; p-- > 0;) Position(p);
     const Choice start = LiteralToRun(first_of_offset_one_, 1, 0);
-    return Steps(start);
+    return TraceSteps(values_, runs_, start.run);
   }
 
  private:
@@ -196,34 +162,21 @@ class Solver {
 
   void Position(std::size_t p) {
     NewCopies(p);
-    // After a copy: a copy from a new offset, or a literal run and then one.
-    after_copy_[p] = after_any_[p];
-    if (p < n_) {
-      const Least literal =
-          GammaSpanMin(any_table_, p, 1, static_cast<std::uint32_t>(n_ - p));
-      const std::uint32_t bits =
-          literal.bits + 1 - 8 * static_cast<std::uint32_t>(p);
-      if (bits < after_copy_[p]) {
-        after_copy_[p] = bits;
-        literal_to_[p] = literal.m;
-      }
-    }
-    any_table_.Set(p, after_any_[p] + 8 * static_cast<std::uint32_t>(p));
-    copy_table_.Set(p, after_copy_[p]);
+    values_.AfterCopy(p);
     // Copies from the last offset from the runs that start here.
-    least_repeat_[p] = least_repeat_[p + 1];
     for (std::uint32_t i = by_start_[p]; i < by_start_[p + 1]; ++i) {
       Run& run = runs_[starting_[i]];
       const std::uint32_t length = run.end - run.start;
-      const Least cut = GammaSpanMin(copy_table_, p, 1, length);
+      const Least cut = GammaSpanMin(values_.copy_table, p, 1, length);
       run.repeat = 1 + GammaBits(length) + run.after;
       run.repeat_length = length;
       if (cut.bits + 1 < run.repeat) {
         run.repeat = cut.bits + 1;
         run.repeat_length = cut.m;
       }
-      least_repeat_[p] = std::min(
-          least_repeat_[p], run.repeat + 8 * static_cast<std::uint32_t>(p));
+      values_.least_repeat[p] =
+          std::min(values_.least_repeat[p],
+                   run.repeat + 8 * static_cast<std::uint32_t>(p));
     }
     // The runs that end here: what their offset is worth from here on.
     for (std::uint32_t i = by_end_[p]; i < by_end_[p + 1]; ++i) {
@@ -232,7 +185,7 @@ class Solver {
       const Choice best = LiteralToRun(r + 1, run.offset, p);
       run.after = best.bits;
       run.next = best.run;
-      if (run.after < after_copy_[p]) OfferCopiesTo(r);
+      if (run.after < values_.after_copy[p]) OfferCopiesTo(r);
     }
   }
 
@@ -240,14 +193,14 @@ class Solver {
   // run of `offset` (the first at index `first`) then a copy from it.
   Choice LiteralToRun(std::uint32_t first, std::uint16_t offset,
                       std::size_t from) const {
-    Choice best{after_copy_[from], kNoRun};
+    Choice best{values_.after_copy[from], kNoRun};
     const auto base = 8 * static_cast<std::uint32_t>(from);
     for (std::uint32_t r = first; r < runs_.size() && runs_[r].offset == offset;
          ++r) {
       const Run& run = runs_[r];
       // No run from here on is reached for less: a literal run costs more
       // than 8 bits a byte.
-      if (least_repeat_[run.start] + 2 >= best.bits + base) break;
+      if (values_.least_repeat[run.start] + 2 >= best.bits + base) break;
       const std::uint32_t bits =
           LiteralBits(run.start - static_cast<std::uint32_t>(from)) +
           run.repeat;
@@ -275,7 +228,7 @@ class Solver {
 
   void NewCopies(std::size_t p) {
     if (p == n_) {
-      after_any_[p] = kEndBits;
+      values_.after_any[p] = kEndBits;
       return;
     }
     for (std::int32_t s = waiting_[p]; s >= 0; s = spans_[s].next_waiting) {
@@ -288,79 +241,22 @@ class Solver {
       const Span& span = spans_[open_.top().second];
       best = span.bits;
       how = {span.run, runs_[span.run].end - static_cast<std::uint32_t>(p),
-             true};
+             runs_[span.run].offset};
     }
     for (int c = 0; c < kClasses; ++c) {
       const std::uint32_t r = farthest_[c][p];
       if (r == kNoRun || runs_[r].end < p + 2) continue;
       const std::uint32_t longest =
           runs_[r].end - static_cast<std::uint32_t>(p);
-      const Least cut = GammaSpanMin(copy_table_, p + 1, 1, longest - 1);
+      const Least cut = GammaSpanMin(values_.copy_table, p + 1, 1, longest - 1);
       const std::uint32_t bits = NewOffsetBase(c + 1) + cut.bits;
       if (bits < best) {
         best = bits;
-        how = {r, cut.m + 1, false};
+        how = {kNoRun, cut.m + 1, runs_[r].offset};
       }
     }
-    after_any_[p] = best;
-    new_copy_[p] = how;
-  }
-
-  // The blocks, from the start's choice on.
-  std::vector<Step> Steps(Choice start) const {
-    std::vector<Step> steps;
-    std::uint16_t last = 1;
-    enum class At { kAfterCopy, kAfterAny, kRunEnd, kRunStart } at;
-    std::size_t p = 0;
-    std::uint32_t r = start.run;
-    auto literal_to = [&](std::uint32_t to) {
-      steps.push_back(
-          Step{Block::kLiteral, static_cast<std::uint32_t>(to - p), last});
-      p = to;
-    };
-    if (r == kNoRun) {
-      at = At::kAfterCopy;
-    } else {
-      literal_to(runs_[r].start);
-      at = At::kRunStart;
-    }
-    for (;;) {
-      switch (at) {
-        case At::kAfterCopy:
-          if (p == n_) return steps;
-          if (literal_to_[p] != 0 && after_copy_[p] < after_any_[p]) {
-            literal_to(p + literal_to_[p]);
-          }
-          at = At::kAfterAny;
-          break;
-        case At::kAfterAny: {
-          if (p == n_) return steps;
-          const NewCopy& how = new_copy_[p];
-          last = runs_[how.run].offset;
-          steps.push_back(Step{Block::kNewOffset, how.length, last});
-          p += how.length;
-          r = how.run;
-          at = how.to_run_end ? At::kRunEnd : At::kAfterCopy;
-          break;
-        }
-        case At::kRunEnd:
-          if (runs_[r].next == kNoRun) {
-            at = At::kAfterCopy;
-          } else {
-            r = runs_[r].next;
-            literal_to(runs_[r].start);
-            at = At::kRunStart;
-          }
-          break;
-        case At::kRunStart: {
-          const Run& run = runs_[r];
-          steps.push_back(Step{Block::kRepeat, run.repeat_length, last});
-          p += run.repeat_length;
-          at = p == run.end ? At::kRunEnd : At::kAfterCopy;
-          break;
-        }
-      }
-    }
+    values_.after_any[p] = best;
+    values_.new_copy[p] = how;
   }
 
   std::span<const std::uint8_t> input_;
@@ -369,12 +265,7 @@ class Solver {
   std::vector<std::uint32_t> by_start_, by_end_, starting_, ending_;
   std::uint32_t first_of_offset_one_ = 0;
   std::vector<std::uint32_t> farthest_[kClasses];
-  std::vector<std::uint32_t> after_any_, after_copy_, literal_to_;
-  std::vector<NewCopy> new_copy_;
-  SuffixMin any_table_;   // after_any + 8 p, for literal runs
-  SuffixMin copy_table_;  // after_copy
-  // The least of repeat + 8 start over the runs that start at p or later.
-  std::vector<std::uint32_t> least_repeat_;
+  PositionValues values_;
   std::vector<Span> spans_;
   std::vector<std::int32_t> waiting_;  // spans by their last start
   std::priority_queue<std::pair<std::uint32_t, std::uint32_t>,

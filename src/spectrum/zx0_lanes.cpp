@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include "spectrum/zx0.hpp"
 #include "spectrum/zx0_bits.hpp"
 #include "spectrum/zx0_tables.hpp"
+#include "spectrum/zx0_trace.hpp"
 
 // The same values as ExactParse's (see zx0_exact.cpp), in one pass from the
 // end to the start that finds the runs as it goes, position by position:
@@ -20,7 +20,6 @@
 namespace morvane::spectrum::zx0 {
 namespace {
 
-constexpr std::uint32_t kNoRun = std::numeric_limits<std::uint32_t>::max();
 // The most runs ahead an offset keeps; more means the input is left to the
 // slower parse.
 constexpr std::uint32_t kDepth = 16;
@@ -66,12 +65,6 @@ struct Span {
   std::int32_t next_waiting;
 };
 
-struct NewCopy {
-  std::uint32_t run = kNoRun;  // the record of the run it ends with, if any
-  std::uint32_t length = 0;
-  std::uint16_t offset = 0;
-};
-
 class LaneSolver {
  public:
   explicit LaneSolver(std::span<const std::uint8_t> input)
@@ -80,13 +73,7 @@ class LaneSolver {
         max_offset_(std::min(n_ - 1, kZx0MaxOffset)),
         words_((max_offset_ + 63) / 64 + 1),
         lanes_(max_offset_ + 1),
-        after_any_(n_ + 1, kInf),
-        after_copy_(n_ + 1, kInf),
-        literal_to_(n_ + 1, 0),
-        new_copy_(n_ + 1),
-        any_table_(n_ + 1),
-        copy_table_(n_ + 1),
-        least_repeat_(n_ + 2, 2 * kInf),
+        values_(n_),
         waiting_(n_ + 1, -1),
         here_(words_, 0),
         before_(words_, 0) {
@@ -101,7 +88,7 @@ class LaneSolver {
   std::optional<std::vector<Step>> Solve() {
     for (std::size_t p = n_ + 1; p-- > 0;) {
       NewCopies(p);
-      AfterCopy(p);
+      values_.AfterCopy(p);
       if (p > 0) Runs(p);
     }
     if (overflow_) return std::nullopt;
@@ -110,7 +97,7 @@ class LaneSolver {
       const Choice first = Scan(lanes_[1], 0);
       if (first.run != kNoRun) start = Keep(lanes_[1].ahead[first.run], 1);
     }
-    return Steps(start);
+    return TraceSteps(values_, records_, start);
   }
 
  private:
@@ -127,7 +114,7 @@ class LaneSolver {
 
   void NewCopies(std::size_t p) {
     if (p == n_) {
-      after_any_[p] = kEndBits;
+      values_.after_any[p] = kEndBits;
       return;
     }
     for (std::int32_t s = waiting_[p]; s >= 0; s = spans_[s].next_waiting) {
@@ -169,32 +156,15 @@ class LaneSolver {
       const Lane& lane = lanes_[offset];
       if (lane.end < p + 2) continue;
       const std::uint32_t longest = lane.end - static_cast<std::uint32_t>(p);
-      const Least cut = GammaSpanMin(copy_table_, p + 1, 1, longest - 1);
+      const Least cut = GammaSpanMin(values_.copy_table, p + 1, 1, longest - 1);
       const std::uint32_t bits = NewOffsetBase(c + 1) + cut.bits;
       if (bits < best) {
         best = bits;
         how = {kNoRun, cut.m + 1, static_cast<std::uint16_t>(offset)};
       }
     }
-    after_any_[p] = best;
-    new_copy_[p] = how;
-  }
-
-  void AfterCopy(std::size_t p) {
-    after_copy_[p] = after_any_[p];
-    if (p < n_) {
-      const Least literal =
-          GammaSpanMin(any_table_, p, 1, static_cast<std::uint32_t>(n_ - p));
-      const std::uint32_t bits =
-          literal.bits + 1 - 8 * static_cast<std::uint32_t>(p);
-      if (bits < after_copy_[p]) {
-        after_copy_[p] = bits;
-        literal_to_[p] = literal.m;
-      }
-    }
-    any_table_.Set(p, after_any_[p] + 8 * static_cast<std::uint32_t>(p));
-    copy_table_.Set(p, after_copy_[p]);
-    least_repeat_[p] = least_repeat_[p + 1];
+    values_.after_any[p] = best;
+    values_.new_copy[p] = how;
   }
 
   // The row of offsets whose byte at q equals the one that far back.
@@ -244,14 +214,14 @@ class LaneSolver {
     std::uint32_t repeat_length = length;
     if (length <= 4) {
       for (std::uint32_t j = 1; j < length; ++j) {
-        const std::uint32_t bits = 1 + GammaBits(j) + after_copy_[p + j];
+        const std::uint32_t bits = 1 + GammaBits(j) + values_.after_copy[p + j];
         if (bits < repeat) {
           repeat = bits;
           repeat_length = j;
         }
       }
     } else {
-      const Least cut = GammaSpanMin(copy_table_, p, 1, length - 1);
+      const Least cut = GammaSpanMin(values_.copy_table, p, 1, length - 1);
       if (cut.bits + 1 < repeat) {
         repeat = cut.bits + 1;
         repeat_length = cut.m;
@@ -263,7 +233,7 @@ class LaneSolver {
       records_[lane.record].repeat_length = repeat_length;
     }
     const std::uint32_t key = repeat + 8 * start;
-    least_repeat_[p] = std::min(least_repeat_[p], key);
+    values_.least_repeat[p] = std::min(values_.least_repeat[p], key);
     // Runs beyond that cost as much from here on are never taken.
     while (lane.depth > 0 && lane.ahead[lane.depth - 1].key >= key) {
       --lane.depth;
@@ -287,13 +257,13 @@ class LaneSolver {
   // The cheaper of after_copy at `from` and a literal run to a run ahead
   // (its place in the lane's list, or kNoRun).
   Choice Scan(const Lane& lane, std::size_t from) const {
-    Choice best{after_copy_[from], kNoRun};
+    Choice best{values_.after_copy[from], kNoRun};
     const auto base = 8 * static_cast<std::uint32_t>(from);
     for (std::uint32_t i = lane.depth; i-- > 0;) {
       const Ahead& ahead = lane.ahead[i];
       // Nothing from here on is reached for less: a literal run costs more
       // than 8 bits a byte.
-      if (least_repeat_[ahead.start] + 2 >= best.bits + base) break;
+      if (values_.least_repeat[ahead.start] + 2 >= best.bits + base) break;
       const std::uint32_t bits =
           1 + GammaBits(ahead.start - static_cast<std::uint32_t>(from)) +
           ahead.key - base;
@@ -328,7 +298,7 @@ class LaneSolver {
     (last_open_[c] != 0 ? lanes_[last_open_[c]].later : first_open_[c]) =
         offset;
     last_open_[c] = offset;
-    if (after.bits < after_copy_[p] && p >= 2 + std::size_t{offset}) {
+    if (after.bits < values_.after_copy[p] && p >= 2 + std::size_t{offset}) {
       // Worth more than after_copy: copies to here from a new offset.
       lane.record = static_cast<std::uint32_t>(records_.size());
       records_.push_back(Record{0, lane.end, 0, lane.next, offset});
@@ -339,62 +309,6 @@ class LaneSolver {
     }
   }
 
-  std::vector<Step> Steps(std::uint32_t start) const {
-    std::vector<Step> steps;
-    std::uint16_t last = 1;
-    enum class At { kAfterCopy, kAfterAny, kRunEnd, kRunStart } at;
-    std::size_t p = 0;
-    std::uint32_t r = start;
-    auto literal_to = [&](std::size_t to) {
-      steps.push_back(
-          Step{Block::kLiteral, static_cast<std::uint32_t>(to - p), last});
-      p = to;
-    };
-    if (r == kNoRun) {
-      at = At::kAfterCopy;
-    } else {
-      literal_to(records_[r].start);
-      at = At::kRunStart;
-    }
-    for (;;) {
-      switch (at) {
-        case At::kAfterCopy:
-          if (p == n_) return steps;
-          if (literal_to_[p] != 0 && after_copy_[p] < after_any_[p]) {
-            literal_to(p + literal_to_[p]);
-          }
-          at = At::kAfterAny;
-          break;
-        case At::kAfterAny: {
-          if (p == n_) return steps;
-          const NewCopy& how = new_copy_[p];
-          last = how.offset;
-          steps.push_back(Step{Block::kNewOffset, how.length, last});
-          p += how.length;
-          r = how.run;
-          at = r != kNoRun ? At::kRunEnd : At::kAfterCopy;
-          break;
-        }
-        case At::kRunEnd:
-          if (records_[r].next == kNoRun) {
-            at = At::kAfterCopy;
-          } else {
-            r = records_[r].next;
-            literal_to(records_[r].start);
-            at = At::kRunStart;
-          }
-          break;
-        case At::kRunStart: {
-          const Record& run = records_[r];
-          steps.push_back(Step{Block::kRepeat, run.repeat_length, last});
-          p += run.repeat_length;
-          at = p == run.end ? At::kRunEnd : At::kAfterCopy;
-          break;
-        }
-      }
-    }
-  }
-
   std::span<const std::uint8_t> input_;
   std::size_t n_;
   std::size_t max_offset_;
@@ -402,12 +316,7 @@ class LaneSolver {
   std::vector<std::uint64_t> value_at_[256];
   std::vector<Lane> lanes_;
   std::vector<Record> records_;
-  std::vector<std::uint32_t> after_any_, after_copy_, literal_to_;
-  std::vector<NewCopy> new_copy_;
-  SuffixMin any_table_;   // after_any + 8 p, for literal runs
-  SuffixMin copy_table_;  // after_copy
-  // The least of a run's copy bits + 8 start over runs at p or later.
-  std::vector<std::uint32_t> least_repeat_;
+  PositionValues values_;
   std::vector<Span> spans_;
   std::vector<std::int32_t> waiting_;  // spans by their last start
   // A heap of the spans reached, by bits then place: some no longer hold.
