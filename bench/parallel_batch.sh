@@ -12,17 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-3}
-binary=$(realpath "$build/morvane")
-floor=$(realpath "$build/bench/durable_write_floor")
-for tool in "$binary" "$floor"; do
-  [[ -x "$tool" ]] || { echo "no $tool; build it first" >&2; exit 2; }
-done
-. bench/imagemagick.sh
-imagemagick=$(imagemagick_convert) || exit 2
-[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/batch_common.sh
+batch_setup "$build"
 
 now() { date +%s%N; }
 took() {  # the milliseconds a command takes, its output thrown away

@@ -13,17 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-7}
-binary=$(realpath "$build/morvane")
-floor=$(realpath "$build/bench/durable_write_floor")
-for tool in "$binary" "$floor"; do
-  [[ -x "$tool" ]] || { echo "no $tool; build it first" >&2; exit 2; }
-done
-. bench/imagemagick.sh
-imagemagick=$(imagemagick_convert) || exit 2
-[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/batch_common.sh
+batch_setup "$build"
 
 # A photograph's detail: plasma noise, blurred a little, with a hard edge.
 "$imagemagick" -size 4000x3000 -seed 1 plasma:fractal -blur 0x1 \
