@@ -272,7 +272,7 @@ complete -F _morvane morvane
 std::string ZshCompletion(std::span<const OptionRow> table,
                           const FileEndings& endings) {
   const std::vector<CompletedOption> options = CompletedOptions(table);
-  std::string specs;
+  std::string entries;
   for (const CompletedOption& option : options) {
     const std::string description =
         "[" + Plain(option.description, "[]:'\\") + "]";
@@ -283,15 +283,15 @@ std::string ZshCompletion(std::span<const OptionRow> table,
       // "--" ends the options by itself.
       if (name == "--") continue;
       const bool is_long = name.size() > 2;
-      std::string spec = name;
+      std::string entry = name;
       if (option.takes == Takes::kValue && is_long) {
-        spec.append("=").append(description).append(":value:").append(words);
+        entry.append("=").append(description).append(":value:").append(words);
       } else if (option.takes == Takes::kOptionalValue && is_long) {
-        spec.append("=-").append(description).append("::value:").append(words);
+        entry.append("=-").append(description).append("::value:").append(words);
       } else {
-        spec += description;
+        entry += description;
       }
-      specs += "  '" + spec + "' \\\n";
+      entries += "  '" + entry + "' \\\n";
     }
   }
   std::string modes;
@@ -322,7 +322,7 @@ if (( ${words[(I))" +
 fi
 local glob="*.(#i)(${(j:|:)endings})"
 _arguments -S \
-)zsh" + specs +
+)zsh" + entries +
          R"(  '*:file:_files -g "$glob"'
 )";
 }

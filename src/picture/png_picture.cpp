@@ -48,7 +48,7 @@ class ImageGuard {
 };
 
 // The refusal of a palette picture whose pixels index past its palette,
-// which the PNG specification calls an error (libpng's colour read shows
+// which the PNG format counts as an error (libpng's colour read shows
 // such a pixel black); nothing when every index is inside it.
 std::optional<std::string> IndexPastPalette(
     std::span<const std::uint8_t> indices, png_uint_32 colours) {

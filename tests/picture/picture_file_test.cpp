@@ -572,8 +572,8 @@ Bytes PalettePng(int depth, const std::vector<int>& indices, int colours,
   return png;
 }
 
-// A pixel whose index is past the palette is an error by the PNG
-// specification: refused, never shown black.
+// A pixel whose index is past the palette is an error in the PNG format:
+// refused, never shown black.
 TEST(PngPaletteTest, AnIndexPastThePaletteIsRefusedAsDamaged) {
   struct Case {
     std::string name;
